@@ -1,0 +1,47 @@
+#pragma once
+// The application object: title, message loop and the default exception report.
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QApplication;
+
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // The executable's name without its folder, cut at its first ".", all after the first
+    // character in lower case.
+    QString Title() const { return m_title; }
+
+    int Run();
+    void Terminate();
+
+    // The default exception report: a modal box with the text (a "." appended when its last
+    // byte sorts after "."), the title, an error icon and OK.
+    void ShowException(const std::exception& error);
+
+    // Tests record reports instead of showing a modal box.
+    using Report = std::function<void(const QString& title, const QString& text)>;
+    static void SetReportForTests(Report report);
+
+private:
+    std::unique_ptr<QApplication> m_app;
+    QString m_title;
+};
+
+extern TApplication* Application;
+
+// Runs program code from a Qt entry point (an event, a timer tick, a menu command, a bus message,
+// a drop). An exception that leaves it goes to the default exception report; nothing unwinds
+// through Qt. Nested events are not guarded again, so a failure reaches the outermost entry.
+void HandleGuarded(const std::function<void()>& handler);
+
+// The title rule on its own, for tests.
+QString ApplicationTitleFor(const QString& executablePath);

@@ -1,0 +1,427 @@
+// The caption label painted on the offscreen platform: layout, colours, shadow, Hangul glyphs,
+// and how it takes its markup.
+#include "components/caption_label.h"
+#include "components/cp949.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+constexpr TColor yellow = RGBColor(255, 255, 0);
+constexpr TColor grey = RGBColor(128, 128, 128);
+const QByteArray gulim = "\xB1\xBC\xB8\xB2"; // "굴림" in code page 949
+
+std::string bytes(const QByteArray& markup) { return {markup.constData(), std::size_t(markup.size())}; }
+
+// On white by default, where the default text colour, black, shows.
+QImage render(const QByteArray& markup, QSize size = {200, 40}, TColor background = clWhite)
+{
+    THTMLStaticText label;
+    label.resize(size);
+    label.SetColor(background);
+    label.SetHTMLText(bytes(markup));
+    return label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb rgb(TColor color) { return ToQColor(color).rgb(); }
+
+// Bounds of the pixels that differ from the background (the top-left pixel's colour).
+QRect inkBounds(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// Runs of rows holding ink: one per drawn line of text without descenders.
+int inkBands(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = image.pixel(x, y) != background;
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    return bands;
+}
+
+// Bounds of the dark pixels (black text, not red, not its light anti-aliased fringe).
+QRect darkBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qRed(image.pixel(x, y)) < 100 && qGreen(image.pixel(x, y)) < 100)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+int countPixels(const QImage& image, QRgb color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == color;
+    return count;
+}
+
+int ownLineHeight()
+{
+    QFont own(QStringLiteral("MS Sans Serif"));
+    own.setPixelSize(11);
+    return QFontMetrics(own).height();
+}
+
+class PressRecorder : public TControl<QWidget> {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+} // namespace
+
+class CaptionLabelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void horizontalAlignment_data()
+    {
+        QTest::addColumn<QByteArray>("markup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("left by default") << QByteArray("<FONT size=\"20\">H") << "left";
+        QTest::newRow("centred") << QByteArray("<P align=\"center\"><FONT size=\"20\">H") << "centre";
+        QTest::newRow("right") << QByteArray("<P align=\"right\"><FONT size=\"20\">H") << "right";
+        QTest::newRow("taken at the line's end")
+            << QByteArray("<FONT size=\"20\">H<P align=\"right\">") << "right";
+        QTest::newRow("caption prefix")
+            << QByteArray("<B><FONT color=\"#FFFF00\"><FONT  size=\"8\" face=\"" + gulim +
+                          "\"><P align=\"center\"><SHAD>H")
+            << "centre";
+    }
+
+    void horizontalAlignment()
+    {
+        QFETCH(QByteArray, markup);
+        QFETCH(QString, expected);
+        const QImage image = render(markup);
+        const QRect ink = inkBounds(image);
+        QVERIFY(!ink.isEmpty());
+        const int leftFree = ink.left() - 1; // lines start one pixel in from the left edge
+        const int rightFree = image.width() - 1 - ink.right();
+        if (expected == "left")
+            QVERIFY2(leftFree <= 3, qPrintable(QString::number(leftFree)));
+        else if (expected == "right")
+            QVERIFY2(rightFree <= 3, qPrintable(QString::number(rightFree)));
+        else
+            QVERIFY2(qAbs(leftFree - rightFree) <= 3, qPrintable(QStringLiteral("%1 %2").arg(leftFree).arg(rightFree)));
+    }
+
+    // Free height split in two, the upper half rounded down; taller blocks start at the top.
+    void verticalCentring()
+    {
+        const int line = ownLineHeight();
+        const int topAtOwnHeight = inkBounds(render("x", {100, line})).top();
+        for (int height : {line + 1, line + 2, line + 7, 3 * line + 1}) {
+            const int top = inkBounds(render("x", {100, height})).top();
+            QCOMPARE(top - topAtOwnHeight, (height - line) / 2);
+        }
+        const int twoLinesTop = inkBounds(render("x<br>x", {100, 3 * line})).top();
+        QCOMPARE(twoLinesTop - topAtOwnHeight, line / 2);
+    }
+
+    void linesAndWrapping_data()
+    {
+        const int wordWidth = [] {
+            QFont own(QStringLiteral("MS Sans Serif"));
+            own.setPixelSize(11);
+            return QFontMetrics(own).horizontalAdvance(QStringLiteral("xxxx"));
+        }();
+        const int line = ownLineHeight();
+        QTest::addColumn<QByteArray>("markup");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bands");
+        const QSize wide(300, 5 * line);
+        QTest::newRow("one line") << QByteArray("xxxx xxxx xxxx") << wide << 1;
+        QTest::newRow("br breaks") << QByteArray("xxxx<br>xxxx") << wide << 2;
+        QTest::newRow("other line ends")
+            << QByteArray("x<br/>x</P>x<HR>x") << QSize(300, 6 * line) << 4;
+        QTest::newRow("P opening does not break") << QByteArray("x<P align=\"center\">x") << wide << 1;
+        QTest::newRow("wrap at blanks")
+            << QByteArray("xxxx xxxx xxxx") << QSize(wordWidth + 8, 5 * line) << 3;
+        QTest::newRow("lines past the bottom are not drawn")
+            << QByteArray("x<br>x<br>x") << QSize(100, 2 * line + 3) << 2;
+        QTest::newRow("the first line is drawn even if it does not fit")
+            << QByteArray("x<br>x") << QSize(100, line - 3) << 1;
+    }
+
+    void linesAndWrapping()
+    {
+        QFETCH(QByteArray, markup);
+        QFETCH(QSize, size);
+        QFETCH(int, bands);
+        QCOMPARE(inkBands(render(markup, size)), bands);
+    }
+
+    // A word's pieces on either side of a tag move to the next line together; a word wider than
+    // the whole line stays on its line.
+    void wrappingKeepsWordsWhole()
+    {
+        CaptionStyle own;
+        own.face = QStringLiteral("MS Sans Serif");
+        const QFontMetrics metrics(CaptionFont(own));
+        const int width = metrics.horizontalAdvance(QStringLiteral("xxxx xx")) + 4;
+        auto baselines = [&](const char* markup) {
+            const CaptionLayout layout =
+                LayoutCaption(ParseCaptionMarkup(markup, own), own, {width, 100}, TVAlignment::tvaTop);
+            QList<QPoint> points;
+            for (const CaptionPiece& piece : layout.pieces)
+                points << piece.baseline;
+            return points;
+        };
+        const QList<QPoint> split = baselines("xxxx xx<B>xx</B>");
+        QCOMPARE(split.size(), 3);
+        QVERIFY(split[1].y() > split[0].y());
+        QCOMPARE(split[1], QPoint(1, split[1].y()));
+        QCOMPARE(split[2].y(), split[1].y());
+
+        const QList<QPoint> wide = baselines("ab WWWWWWWWWWWWWWWW");
+        QCOMPARE(wide.size(), 3); // "ab", the blank, the wide word
+        QCOMPARE(wide[2].y(), wide[0].y());
+    }
+
+    void wordWiderThanTheLineIsCutAtTheRightEdge()
+    {
+        const QImage image = render("<FONT size=\"20\">WWWWWWWWWW", {60, 40});
+        QCOMPARE(inkBands(image), 1);
+        QCOMPARE(inkBounds(image).right(), image.width() - 1);
+        QVERIFY(inkBounds(image).left() <= 2);
+    }
+
+    // Markups that must paint exactly alike (on white, so black text shows).
+    void samePixels_data()
+    {
+        QTest::addColumn<QByteArray>("markup");
+        QTest::addColumn<QByteArray>("same");
+        QTest::newRow("& underlines the next character") << QByteArray("Q&A") << QByteArray("Q<U>A</U>");
+        QTest::newRow("&amp; in any case") << QByteArray("Q&amp;A") << QByteArray("Q&AMP;A");
+        QTest::newRow("unclosed < ends the text") << QByteArray("a < b") << QByteArray("a");
+        QTest::newRow("NUL ends the text") << QByteArray("ab\0cd", 5) << QByteArray("ab");
+        QTest::newRow("hex colour in either case")
+            << QByteArray("<FONT color=\"#ffff00\">H") << QByteArray("<FONT color=\"#FFFF00\">H");
+        QTest::newRow("unquoted colour changes nothing") << QByteArray("<FONT color=#FFFF00>H") << QByteArray("H");
+        QTest::newRow("</FONT> returns to the own font, not the one before")
+            << QByteArray("<FONT color=\"#00FF00\" size=\"2\"><FONT size=\"7\" face=\"Serif\" color=\"#FF0000\">"
+                          "</FONT>H")
+            << QByteArray("H");
+        QTest::newRow("face in any letter case")
+            << QByteArray("<FONT face=\"dejavu serif\">H") << QByteArray("<FONT face=\"DejaVu SERIF\">H");
+        QTest::newRow("CR and LF carry no meaning") << QByteArray("a\r\nb\rc\nd") << QByteArray("abcd");
+        QTest::newRow("anchors draw only their text")
+            << QByteArray("<A href=\"file:///etc\">x</A>") << QByteArray("x");
+    }
+
+    void samePixels()
+    {
+        QFETCH(QByteArray, markup);
+        QFETCH(QByteArray, same);
+        const QImage image = render(markup);
+        QVERIFY(!inkBounds(image).isEmpty());
+        QCOMPARE(image, render(same));
+    }
+
+    void marksAndFacesChangeThePixels()
+    {
+        const QImage plain = render("QA");
+        QVERIFY(render("Q&A") != plain);
+        QVERIFY(render("Q&amp;A") != plain);
+        QVERIFY(render("<FONT face=\"dejavu serif\">QA") != plain);
+    }
+
+    void yellowText()
+    {
+        const QImage image = render("<B><FONT color=\"#ffff00\" size=\"20\">H", {200, 40}, clBlack);
+        QVERIFY(countPixels(image, rgb(yellow)) > 20);
+    }
+
+    // Fully covered text pixels in white; where the pixel one down and right is background
+    // without the shadow, the shadow puts grey there.
+    void shadowInGreyOneDownAndRight()
+    {
+        const QByteArray text = "<B><FONT color=\"#FFFFFF\" size=\"20\">HE";
+        const QImage plain = render(text, {200, 40}, clBlack);
+        const QImage shadowed = render("<SHAD>" + text, {200, 40}, clBlack);
+        int checked = 0;
+        for (int y = 0; y + 1 < plain.height(); ++y)
+            for (int x = 0; x + 1 < plain.width(); ++x) {
+                if (plain.pixel(x, y) == rgb(clWhite) && plain.pixel(x + 1, y + 1) == rgb(clBlack)) {
+                    QCOMPARE(shadowed.pixel(x + 1, y + 1), rgb(grey));
+                    ++checked;
+                }
+                if (plain.pixel(x, y) == rgb(clWhite))
+                    QCOMPARE(shadowed.pixel(x, y), rgb(clWhite));
+            }
+        QVERIFY(checked > 10);
+        // Nothing grey where no text lies up and to the left.
+        for (int y = 0; y < plain.height(); ++y)
+            QCOMPARE(shadowed.pixel(0, y), rgb(clBlack));
+    }
+
+    void ownFontAfterClosingFont()
+    {
+        // The black H after </FONT> is the label's own font: as big as a lone H.
+        const QImage mixed = render("<FONT size=\"7\" color=\"#FF0000\">H</FONT>H");
+        const QRect lone = darkBounds(render("H"));
+        QVERIFY(!lone.isEmpty());
+        QCOMPARE(darkBounds(mixed).size(), lone.size());
+    }
+
+    void hangulDrawsRealGlyphs()
+    {
+        CaptionStyle style;
+        style.face = DecodeCP949(bytes(gulim));
+        style.pixelSize = 20;
+        QCOMPARE(style.face, QString::fromUtf8("굴림"));
+        const QFont font = CaptionFont(style);
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("NanumGothic"));
+        for (char32_t syllable : {U'가', U'나', U'똠'})
+            QVERIFY(QFontMetrics(font).inFontUcs4(uint(syllable)));
+
+        // Two different syllables give two different pictures (missing glyphs would be alike).
+        const QByteArray prefix = "<FONT size=\"20\" face=\"" + gulim + "\">";
+        const QImage ga = render(prefix + "\xB0\xA1", {100, 40});
+        const QImage na = render(prefix + "\xB3\xAA", {100, 40});
+        QVERIFY(!inkBounds(ga).isEmpty());
+        QVERIFY(ga != na);
+    }
+
+    void backgroundFollowsParentUntilSet()
+    {
+        TControl<QWidget> panel;
+        panel.resize(50, 20);
+        panel.SetColor(RGBColor(200, 0, 0));
+        THTMLStaticText label(&panel);
+        label.resize(50, 20);
+        QVERIFY(label.ParentColor());
+        QCOMPARE(label.grab().toImage().pixel(10, 10), rgb(RGBColor(200, 0, 0)));
+        label.SetColor(RGBColor(0, 0, 200));
+        QVERIFY(!label.ParentColor());
+        QCOMPARE(label.grab().toImage().pixel(10, 10), rgb(RGBColor(0, 0, 200)));
+    }
+
+    void backgroundPainterReplacesTheFill()
+    {
+        THTMLStaticText label;
+        label.resize(50, 20);
+        label.SetColor(clBlack);
+        label.SetHTMLText("<B><FONT color=\"#FFFFFF\" size=\"20\">H");
+        bool paints = true;
+        QRect seen;
+        label.BackgroundPainter = [&](QPainter& painter, const QRect& rect) {
+            seen = rect;
+            if (paints)
+                painter.fillRect(rect, Qt::green);
+            return paints;
+        };
+        QImage image = label.grab().toImage();
+        QCOMPARE(seen, QRect(0, 0, 50, 20));
+        QCOMPARE(image.pixel(0, 0), QColor(Qt::green).rgb());
+        QVERIFY(countPixels(image.convertToFormat(QImage::Format_RGB32), rgb(clWhite)) > 0);
+        paints = false;
+        QCOMPARE(label.grab().toImage().pixel(0, 0), rgb(clBlack));
+    }
+
+    void markupListFromOneString_data()
+    {
+        QTest::addColumn<QByteArray>("markup");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("one line") << QByteArray("<B>a") << QStringList{"<B>a"};
+        QTest::newRow("CR, LF and CR LF") << QByteArray("a\r\nb\rc\nd") << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("trailing break adds no line") << QByteArray("a\r\n") << QStringList{"a"};
+        QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("empty") << QByteArray("") << QStringList{};
+        QTest::newRow("stops at NUL") << QByteArray("x\0y\nz", 5) << QStringList{"x"};
+    }
+
+    void markupListFromOneString()
+    {
+        QFETCH(QByteArray, markup);
+        QFETCH(QStringList, lines);
+        THTMLStaticText label;
+        label.SetHTMLText("old\nlines");
+        label.SetHTMLText(bytes(markup));
+        QStringList actual;
+        for (const std::string& line : label.Lines())
+            actual << QString::fromLatin1(line.data(), qsizetype(line.size()));
+        QCOMPARE(actual, lines);
+        QCOMPARE(label.HTMLText(), bytes(lines.join(QString()).toLatin1()));
+    }
+
+    // One change per call; the paint comes later from the event loop, never inside the call.
+    void changeSignalledOnceAndPaintedLater()
+    {
+        THTMLStaticText label;
+        label.resize(100, 30);
+        int paints = 0;
+        struct PaintCounter : QObject {
+            int& count;
+            explicit PaintCounter(int& c) : count(c) {}
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                count += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter(paints);
+        label.installEventFilter(&counter);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QTRY_VERIFY(paints > 0);
+        const int before = paints;
+        int changes = 0;
+        label.OnChange = [&] { ++changes; };
+        label.SetHTMLText("a\nb\r\nc");
+        QCOMPARE(changes, 1);
+        QCOMPARE(paints, before);
+        QTRY_VERIFY(paints > before);
+    }
+
+    void clickStopsAtTheLabel()
+    {
+        PressRecorder surface;
+        surface.resize(100, 50);
+        THTMLStaticText label(&surface);
+        label.setGeometry(0, 20, 100, 30);
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        QTest::mouseClick(&label, Qt::LeftButton);
+        QTest::mouseDClick(&label, Qt::LeftButton);
+        QCOMPARE(surface.presses, 0);
+    }
+
+    // A tag-heavy block of the largest size, and absurd sizes, paint without trouble.
+    void largeAndOddInputPaints()
+    {
+        QByteArray block;
+        while (block.size() < 65000)
+            block += "<FONT color=\"#FF0000\" size=\"3\">\xB0\xA1 &amp;x</FONT><br>";
+        QVERIFY(!inkBounds(render(block, {1920, 215}, clBlack)).isEmpty());
+        QCOMPARE(render("<FONT size=\"999999999\">H", {300, 100}).size(), QSize(300, 100));
+        QVERIFY(render("<FONT size=\"0\">H<", {0, 0}).isNull());
+    }
+};
+
+QTEST_MAIN(CaptionLabelTest)
+#include "caption_label_test.moc"

@@ -1,0 +1,384 @@
+// Starts a player, watches the X screen while it plays one clip and prints its figures as
+// key=value lines:
+//   window_ms       process start -> its first top-level window mapped
+//   first_frame_ms  process start (with --driver: the driver's SIGUSR1, sent when the file has
+//                   been chosen) -> the first lit paint covering the window
+//   frames_shown    distinct pictures painted over the window, from the first frame for the
+//                   clip's length + 0.5 s (a repaint of the same picture is not counted)
+//   frames_dropped  expected frames - frames shown (never below 0)
+//   paints          every paint covering the window in that time
+//   cpu_per_s       the player's utime+stime per second of playback, over the CPU window: from the
+//                   first frame (and the driver's end) to --cpu-window seconds after the first frame
+//   xserver_cpu_per_s  the same for the X server (--server-pid), which does the final copies
+//   peak_rss_mib    the player's VmHWM as last read before it ended
+// The player's own output goes to standard error. Exit status: 0 figures printed; 1 the
+// measurement failed; 2 the player died or failed.
+#include "process_stats.h"
+#include "screen_watch.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Options {
+    int expectedFrames = 300;
+    double clipSeconds = 10;
+    double cpuWindowSeconds = 9.5;   // the reference players quit at the clip's end
+    std::string driver;              // run once the window is mapped; see first_frame_ms
+    std::string eventsPath;          // map/unmap/configure/paint lines, for the driver and for us
+    pid_t serverPid = 0;
+    std::vector<char*> command;
+};
+
+[[noreturn]] void Usage()
+{
+    std::fprintf(stderr,
+        "usage: playback_probe [--frames N] [--seconds S] [--cpu-window S] [--driver CMD]\n"
+        "                      [--events FILE] [--server-pid PID] -- PROGRAM [ARGS...]\n");
+    std::exit(1);
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    int i = 1;
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
+        if (i + 1 >= argc)
+            Usage();
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--frames") options.expectedFrames = std::stoi(value);
+        else if (name == "--seconds") options.clipSeconds = std::stod(value);
+        else if (name == "--cpu-window") options.cpuWindowSeconds = std::stod(value);
+        else if (name == "--driver") options.driver = value;
+        else if (name == "--events") options.eventsPath = value;
+        else if (name == "--server-pid") options.serverPid = pid_t(std::stoi(value));
+        else Usage();
+    }
+    for (++i; i < argc; ++i)
+        options.command.push_back(argv[i]);
+    if (options.command.empty())
+        Usage();
+    options.command.push_back(nullptr);
+    return options;
+}
+
+// Runs the command in a process group of its own, so ending the group ends what it started.
+pid_t Spawn(const std::vector<char*>& command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        dup2(STDERR_FILENO, STDOUT_FILENO);   // standard output carries only the figures
+        execvp(command[0], command.data());
+        std::perror(command[0]);
+        _exit(127);
+    }
+    if (pid > 0)
+        setpgid(pid, pid);
+    return pid;
+}
+
+// When the driver's SIGUSR1 came, in steady-clock ticks; 0 until then.
+std::atomic<Clock::rep> g_openedTicks = 0;
+static_assert(std::atomic<Clock::rep>::is_always_lock_free);
+
+void OnOpened(int) { g_openedTicks = Clock::now().time_since_epoch().count(); }
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+long Millis(Clock::duration d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
+
+// One played clip, from the start of the player to the end of the counting window.
+class Session {
+public:
+    Session(const Options& options, ScreenWatch& screen);
+    ~Session() { if (m_events) std::fclose(m_events); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    int Run();
+
+private:
+    std::optional<Clock::time_point> OpenedAt() const;
+    void Mapped(Window window, bool overrideRedirect, const ScreenRect& rect);
+    void Configured(Window window, const ScreenRect& rect);
+    void Unmapped(Window window);
+    void Damaged(const ScreenRect& rect, Time serverMs);
+    void WindowPainted();
+    void StartDriver();
+    void SampleCpu(double& player, double& server) const;
+    void Log(const std::string& line);
+    int Finish(int status);
+
+    const Options& m_options;
+    ScreenWatch& m_screen;
+    std::FILE* m_events = nullptr;
+    pid_t m_player = 0, m_driver = 0;
+    bool m_driverDone = false;
+    Clock::time_point m_start;
+    Window m_window = 0;
+    ScreenRect m_windowRect;
+    std::optional<Clock::time_point> m_mappedAt, m_firstFrameAt, m_cpuFrom;
+    bool m_counting = false;
+    int m_frames = 0, m_paints = 0;
+    std::uint64_t m_lastFingerprint = 0;
+    Time m_burstMs = 0;   // server time of the burst of drawing being gathered
+    long m_burstArea = 0;
+    bool m_burstCounted = false;
+    std::int64_t m_peakKiB = 0;
+    double m_cpuFromPlayer = 0, m_cpuFromServer = 0;
+    double m_cpuPerSecond = -1, m_serverCpuPerSecond = -1;
+};
+
+Session::Session(const Options& options, ScreenWatch& screen) : m_options(options), m_screen(screen)
+{
+    if (!options.eventsPath.empty())
+        m_events = std::fopen(options.eventsPath.c_str(), "w");
+    screen.OnMap = [this](Window w, bool overrideRedirect, const ScreenRect& r) { Mapped(w, overrideRedirect, r); };
+    screen.OnConfigure = [this](Window w, const ScreenRect& r) { Configured(w, r); };
+    screen.OnUnmap = [this](Window w) { Unmapped(w); };
+    screen.OnDamage = [this](const ScreenRect& r, Time serverMs) { Damaged(r, serverMs); };
+}
+
+std::optional<Clock::time_point> Session::OpenedAt() const
+{
+    if (m_options.driver.empty())
+        return m_start;
+    if (const Clock::rep ticks = g_openedTicks)
+        return Clock::time_point(Clock::duration(ticks));
+    return std::nullopt;
+}
+
+void Session::Log(const std::string& line)
+{
+    if (!m_events)
+        return;
+    std::fprintf(m_events, "%s\n", line.c_str());
+    std::fflush(m_events);
+}
+
+std::string Text(const ScreenRect& r)
+{
+    return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " "
+        + std::to_string(r.height);
+}
+
+void Session::Mapped(Window window, bool overrideRedirect, const ScreenRect& rect)
+{
+    Log("map " + std::to_string(window) + " " + std::to_string(overrideRedirect) + " " + Text(rect));
+    if (m_window || overrideRedirect)
+        return;
+    m_window = window;
+    m_windowRect = rect;
+    m_mappedAt = Clock::now();
+}
+
+void Session::Configured(Window window, const ScreenRect& rect)
+{
+    if (window != m_window)
+        return;
+    m_windowRect = rect;
+    Log("configure " + std::to_string(window) + " " + Text(rect));
+}
+
+void Session::Unmapped(Window window)
+{
+    Log("unmap " + std::to_string(window));
+    if (window == m_window)
+        m_counting = false;   // what shows through now is not the player's
+}
+
+// A paint covers the window when the rectangles drawn over it within 2 ms cover 40 % of it.
+void Session::Damaged(const ScreenRect& rect, Time serverMs)
+{
+    const long area = rect.Intersected(m_windowRect).Area();
+    if (!m_window || area == 0)
+        return;
+    if (serverMs - m_burstMs > 2) {
+        m_burstMs = serverMs;
+        m_burstArea = 0;
+        m_burstCounted = false;
+    }
+    m_burstArea += area;
+    if (!m_burstCounted && m_burstArea * 10 >= m_windowRect.Area() * 4) {
+        m_burstCounted = true;
+        WindowPainted();
+    }
+}
+
+void Session::WindowPainted()
+{
+    if (!OpenedAt())
+        return;
+    // The clip's moving bars cross this row, so each of its frames gives another fingerprint.
+    const ScreenRect& r = m_windowRect;
+    const auto row = m_screen.SampleRow(r.x, r.y + r.height * 2 / 5, r.width);
+    if (!row || !row->lit)   // a black repaint (before the first frame, or a sink clearing)
+        return;
+    if (!m_firstFrameAt) {
+        m_firstFrameAt = Clock::now();
+        m_counting = true;
+    }
+    if (!m_counting)
+        return;
+    ++m_paints;
+    const bool newPicture = row->fingerprint != m_lastFingerprint;
+    m_lastFingerprint = row->fingerprint;
+    if (newPicture)
+        ++m_frames;
+    Log("paint " + std::to_string(Millis(Clock::now() - m_start)) + " " + std::to_string(newPicture));
+}
+
+void Session::StartDriver()
+{
+    const std::string window = std::to_string(m_window), player = std::to_string(m_player);
+    const std::string probe = std::to_string(getpid());
+    setenv("KV_WINDOW", window.c_str(), 1);
+    setenv("KV_PID", player.c_str(), 1);
+    setenv("KV_PROBE_PID", probe.c_str(), 1);
+    setenv("KV_EVENTS", m_options.eventsPath.c_str(), 1);
+    m_driver = Spawn({const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+                      const_cast<char*>(m_options.driver.c_str()), nullptr});
+}
+
+void Session::SampleCpu(double& player, double& server) const
+{
+    player = server = 0;
+    ReadCpuSeconds(m_player, player);
+    if (m_options.serverPid)
+        ReadCpuSeconds(m_options.serverPid, server);
+}
+
+int Session::Run()
+{
+    m_start = Clock::now();
+    m_player = Spawn(m_options.command);
+    if (m_player < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    auto nextPeakRead = m_start;
+    std::optional<Clock::time_point> frameDeadline;
+    for (;;) {
+        m_screen.Pump(Clock::now() + 10ms);
+        const auto now = Clock::now();
+
+        int status = 0;
+        if (waitpid(m_player, &status, WNOHANG) == m_player) {
+            m_player = 0;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && m_firstFrameAt)
+                return Finish(0);   // a reference player quits at the clip's end
+            std::fprintf(stderr, "playback_probe: the player ended (%s %d) before the clip did\n",
+                         WIFSIGNALED(status) ? "signal" : "exit status",
+                         WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+            return Finish(2);
+        }
+        if (now >= nextPeakRead) {
+            ReadPeakResidentKiB(m_player, m_peakKiB);
+            nextPeakRead = now + 100ms;
+        }
+        if (!m_mappedAt && now > m_start + 30s) {
+            std::fprintf(stderr, "playback_probe: no window within 30 s\n");
+            return Finish(1);
+        }
+        if (m_mappedAt && !m_options.driver.empty() && m_driver == 0)
+            StartDriver();
+        if (m_driver > 0 && waitpid(m_driver, &status, WNOHANG) == m_driver) {
+            m_driver = 0;
+            m_driverDone = true;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !OpenedAt()) {
+                std::fprintf(stderr, "playback_probe: the driver failed\n");
+                return Finish(1);
+            }
+        }
+        if (const auto opened = OpenedAt(); opened && !frameDeadline)
+            frameDeadline = now + 30s;
+        if (!m_firstFrameAt) {
+            if (frameDeadline && now > *frameDeadline) {
+                std::fprintf(stderr, "playback_probe: no video frame within 30 s\n");
+                return Finish(1);
+            }
+            continue;
+        }
+
+        if (!m_cpuFrom && (m_options.driver.empty() || m_driverDone)) {
+            m_cpuFrom = now;
+            SampleCpu(m_cpuFromPlayer, m_cpuFromServer);
+        }
+        const double played = Seconds(now - *m_firstFrameAt);
+        if (m_cpuFrom && m_cpuPerSecond < 0 && played >= m_options.cpuWindowSeconds) {
+            double player = 0, server = 0;
+            SampleCpu(player, server);
+            const double wall = Seconds(now - *m_cpuFrom);
+            m_cpuPerSecond = (player - m_cpuFromPlayer) / wall;
+            m_serverCpuPerSecond = (server - m_cpuFromServer) / wall;
+        }
+        if (played >= m_options.clipSeconds + 0.5) {
+            m_counting = false;
+            return Finish(0);
+        }
+    }
+}
+
+// Ends the player and a driver still running, then prints what was measured.
+int Session::Finish(int status)
+{
+    for (pid_t group : {m_player, m_driver}) {
+        if (group <= 0)
+            continue;
+        kill(-group, SIGTERM);
+        int waited = 0;
+        while (waitpid(group, nullptr, WNOHANG) == 0 && ++waited < 300)
+            usleep(10000);
+        if (waited == 300) {
+            kill(-group, SIGKILL);
+            waitpid(group, nullptr, 0);
+        }
+    }
+    auto print = [](const char* key, bool known, double value, const char* format) {
+        std::printf("%s=", key);
+        if (known) std::printf(format, value);
+        else std::printf("n/a");
+        std::printf("\n");
+    };
+    const bool played = bool(m_firstFrameAt);
+    const auto opened = OpenedAt();
+    print("window_ms", bool(m_mappedAt), m_mappedAt ? Millis(*m_mappedAt - m_start) : 0, "%.0f");
+    print("first_frame_ms", played && opened, played && opened ? Millis(*m_firstFrameAt - *opened) : 0, "%.0f");
+    print("frames_shown", played, m_frames, "%.0f");
+    print("frames_dropped", played, std::max(0, m_options.expectedFrames - m_frames), "%.0f");
+    print("paints", played, m_paints, "%.0f");
+    print("cpu_per_s", m_cpuPerSecond >= 0, m_cpuPerSecond, "%.3f");
+    print("xserver_cpu_per_s", m_options.serverPid && m_serverCpuPerSecond >= 0, m_serverCpuPerSecond, "%.3f");
+    print("peak_rss_mib", m_peakKiB > 0, double(m_peakKiB) / 1024, "%.1f");
+    std::printf("window_size=%dx%d\n", m_windowRect.width, m_windowRect.height);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions(argc, argv);
+    struct sigaction opened {};
+    opened.sa_handler = OnOpened;
+    sigaction(SIGUSR1, &opened, nullptr);
+    try {
+        ScreenWatch screen(nullptr);
+        Session session(options, screen);
+        return session.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "playback_probe: %s\n", e.what());
+        return 1;
+    }
+}

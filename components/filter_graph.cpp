@@ -1,0 +1,402 @@
+#include "components/filter_graph.h"
+
+#include "components/application.h"
+#include "components/audio_level.h"
+#include "components/frame_relay.h"
+#include "components/graph_errors.h"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+namespace {
+
+constexpr const char* StateChangeMessage = "kestravel-state-change";
+constexpr guint PlayFlagText = 1u << 2; // playbin would draw a stream's own subtitles
+
+std::string& audioSinkForTests()
+{
+    static std::string factoryName;
+    return factoryName;
+}
+
+// Runs on a GStreamer thread, so that a source that blocks while it opens (a FIFO no one
+// writes to) cannot hold the GUI thread; the result comes back on the bus.
+void prerollAsync(GstElement* pipeline, gpointer)
+{
+    const GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    GstStructure* report = gst_structure_new(StateChangeMessage, "result", G_TYPE_INT,
+                                             int(result), nullptr);
+    gst_element_post_message(pipeline, gst_message_new_application(GST_OBJECT(pipeline), report));
+}
+
+bool parseStateChangeMessage(GstMessage* message, GstStateChangeReturn& result)
+{
+    int value = 0;
+    const GstStructure* report = gst_message_get_structure(message);
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_APPLICATION || !report
+        || !gst_structure_has_name(report, StateChangeMessage)
+        || !gst_structure_get_int(report, "result", &value))
+        return false;
+    result = GstStateChangeReturn(value);
+    return true;
+}
+
+EDirectShowException stateChangeFailure()
+{
+    const GCharHandle text(gst_error_get_message(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE));
+    return GraphFailure(text.get(), GraphCode::Failed);
+}
+
+EDirectShowException failureOf(GstMessage* error)
+{
+    GError* raw = nullptr;
+    gst_message_parse_error(error, &raw, nullptr);
+    const GErrorHandle parsed(raw);
+    return parsed ? GraphFailure(*parsed) : stateChangeFailure();
+}
+
+void logRemaining(GstBus* bus)
+{
+    while (GstMessageHandle message{gst_bus_pop(bus)})
+        LogBusMessage(message.get());
+}
+
+} // namespace
+
+TFilterGraph::TFilterGraph(QObject* parent) : QObject(parent)
+{
+    gst_init(nullptr, nullptr);
+}
+
+TFilterGraph::~TFilterGraph()
+{
+    SetActive(false);
+}
+
+void TFilterGraph::SetAudioSinkForTests(std::string factoryName)
+{
+    audioSinkForTests() = std::move(factoryName);
+}
+
+void TFilterGraph::SetActive(bool active)
+{
+    if (active == Active())
+        return;
+    if (active) {
+        createPipeline();
+        for (GraphClient* client : std::vector(m_clients))
+            client->GraphCreated(*this);
+    } else {
+        tellClients(&GraphClient::GraphReleased);
+        releasePipeline();
+    }
+}
+
+void TFilterGraph::createPipeline()
+{
+    GstElementHandle pipeline = AdoptElement(gst_element_factory_make("playbin", nullptr));
+    GstElementHandle videoSink = FrameRelay::MakeVideoSink(m_relay);
+    if (!pipeline || !videoSink) {
+        std::fputs("kestravel: GStreamer has no playbin or appsink; no graph\n", stderr);
+        m_relay = nullptr;
+        return;
+    }
+    guint flags = 0;
+    g_object_get(pipeline.get(), "flags", &flags, nullptr);
+    g_object_set(pipeline.get(), "flags", flags & ~PlayFlagText, "video-sink", videoSink.get(),
+                 nullptr);
+    if (!audioSinkForTests().empty()) {
+        if (GstElement* audioSink = gst_element_factory_make(audioSinkForTests().c_str(), nullptr)) {
+            if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink), "sync"))
+                g_object_set(audioSink, "sync", TRUE, nullptr);
+            g_object_set(pipeline.get(), "audio-sink", audioSink, nullptr); // takes the ref
+        }
+    }
+    m_bus.reset(gst_element_get_bus(pipeline.get()));
+    m_pipeline = std::move(pipeline);
+    ++m_generation;
+    m_drainQueued = false;
+    m_hasMedia = false;
+    gst_bus_set_sync_handler(m_bus.get(), &TFilterGraph::onBusMessage, this, nullptr);
+    m_relay->SetSink(m_frameSink);
+    applyVolume();
+}
+
+void TFilterGraph::releasePipeline()
+{
+    if (!m_pipeline)
+        return;
+    m_relay->SetSink(nullptr);
+    // Notifications end with the graph, but its errors are still told; the bus drops what it
+    // holds once the pipeline is down.
+    logRemaining(m_bus.get());
+    gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
+    ++m_generation;
+    m_relay = nullptr;
+    m_hasMedia = false;
+    m_bus.reset();
+    m_pipeline.reset();
+}
+
+// A pipeline that never prerolled may have a streaming thread stuck in a read that nothing
+// interrupts; it is taken down on a thread of its own, so the GUI thread never waits for it.
+void TFilterGraph::abandonPipeline()
+{
+    m_relay->SetSink(nullptr);
+    gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
+    std::thread([pipeline = std::move(m_pipeline), bus = std::move(m_bus)] {
+        logRemaining(bus.get());
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    }).detach();
+    m_relay = nullptr;
+    createPipeline();
+}
+
+void TFilterGraph::EmptyGraph()
+{
+    if (!m_pipeline)
+        return;
+    StopGraph();
+    dropMedia();
+}
+
+// Going down to NULL empties the bus, so what it holds is handled first.
+void TFilterGraph::dropMedia()
+{
+    drainBus();
+    gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    m_hasMedia = false;
+}
+
+void TFilterGraph::RenderMediaFile(const std::string& path)
+{
+    if (!m_pipeline)
+        return;
+    tellClients(&GraphClient::RenderBegins);
+    dropMedia();
+    GError* rawError = nullptr;
+    const GCharHandle uri(gst_filename_to_uri(path.c_str(), &rawError));
+    const GErrorHandle uriError(rawError);
+    if (!uri)
+        throw uriError ? GraphFailure(*uriError) : stateChangeFailure();
+    g_object_set(m_pipeline.get(), "uri", uri.get(), nullptr);
+    waitForPreroll();
+    m_hasMedia = true;
+    applyVolume();
+    gint videoStreams = 0;
+    g_object_get(m_pipeline.get(), "n-video", &videoStreams, nullptr);
+    for (GraphClient* client : std::vector(m_clients))
+        client->RenderDone(videoStreams > 0);
+}
+
+void TFilterGraph::waitForPreroll()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + m_prerollTimeout;
+    gst_element_call_async(m_pipeline.get(), &prerollAsync, nullptr, nullptr);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline
+                                                                               - Clock::now());
+        if (left.count() <= 0)
+            break;
+        const GstMessageHandle message(gst_bus_timed_pop(m_bus.get(), GstClockTime(left.count())));
+        if (!message)
+            continue;
+        handleMessage(message.get());
+        GstStateChangeReturn result = GST_STATE_CHANGE_ASYNC;
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
+            const EDirectShowException failure = failureOf(message.get());
+            dropMedia();
+            throw failure;
+        }
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ASYNC_DONE
+            && GST_MESSAGE_SRC(message.get()) == GST_OBJECT(m_pipeline.get()))
+            return;
+        if (parseStateChangeMessage(message.get(), result)) {
+            if (result == GST_STATE_CHANGE_FAILURE) {
+                dropMedia();
+                throw stateChangeFailure();
+            }
+            if (result != GST_STATE_CHANGE_ASYNC)
+                return; // prerolled at once: no ASYNC_DONE follows
+        }
+    }
+    std::fprintf(stderr, "kestravel: the media did not preroll within %lld ms\n",
+                 static_cast<long long>(m_prerollTimeout.count()));
+    abandonPipeline();
+    throw GraphFailure("The media did not become ready to play in time.", GraphCode::Failed);
+}
+
+void TFilterGraph::SetGraphVolume(std::int32_t volume)
+{
+    m_volume = std::clamp(volume, std::int32_t(0), std::int32_t(10000));
+    applyVolume();
+}
+
+void TFilterGraph::applyVolume()
+{
+    if (m_pipeline)
+        g_object_set(m_pipeline.get(), "volume", GstVolumeForLevel(LinearVolume(m_volume)),
+                     nullptr);
+}
+
+bool TFilterGraph::RunGraph()
+{
+    if (!m_pipeline)
+        return false;
+    tellClients(&GraphClient::AboutToPlay);
+    return changeState(GST_STATE_PLAYING);
+}
+
+bool TFilterGraph::PauseGraph()
+{
+    if (!m_pipeline)
+        return false;
+    tellClients(&GraphClient::AboutToPause);
+    return changeState(GST_STATE_PAUSED);
+}
+
+bool TFilterGraph::StopGraph()
+{
+    if (!m_pipeline)
+        return false;
+    tellClients(&GraphClient::AboutToStop);
+    return changeState(GST_STATE_READY);
+}
+
+bool TFilterGraph::changeState(GstState state)
+{
+    if (!m_hasMedia)
+        return true;
+    if (gst_element_set_state(m_pipeline.get(), state) == GST_STATE_CHANGE_FAILURE)
+        failFromBus();
+    return true;
+}
+
+// The error that made a state change fail is on the bus already.
+void TFilterGraph::failFromBus()
+{
+    while (GstMessageHandle message{gst_bus_pop(m_bus.get())}) {
+        handleMessage(message.get());
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
+            throw failureOf(message.get());
+    }
+    throw stateChangeFailure();
+}
+
+bool TFilterGraph::Duration(std::int64_t& out) const
+{
+    gint64 nanoseconds = 0;
+    if (!m_hasMedia
+        || !gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &nanoseconds))
+        return false;
+    out = nanoseconds / 100;
+    return true;
+}
+
+bool TFilterGraph::CurrentPosition(std::int64_t& out) const
+{
+    gint64 nanoseconds = 0;
+    if (!m_hasMedia
+        || !gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &nanoseconds))
+        return false;
+    out = nanoseconds / 100;
+    return true;
+}
+
+bool TFilterGraph::SeekTo(std::int64_t position100ns)
+{
+    if (!m_hasMedia)
+        return false;
+    constexpr std::int64_t latest = std::numeric_limits<std::int64_t>::max() / 100;
+    const gint64 nanoseconds = std::clamp<std::int64_t>(position100ns, 0, latest) * 100;
+    return gst_element_seek_simple(m_pipeline.get(), GST_FORMAT_TIME,
+                                   GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                   nanoseconds);
+}
+
+void TFilterGraph::Link(GraphClient* client)
+{
+    if (!client || std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
+        return;
+    m_clients.push_back(client);
+    if (auto* sink = dynamic_cast<FrameSink*>(client)) {
+        m_frameSink = sink;
+        if (m_relay)
+            m_relay->SetSink(sink);
+    }
+    if (m_pipeline)
+        client->GraphCreated(*this);
+}
+
+void TFilterGraph::Unlink(GraphClient* client)
+{
+    std::erase(m_clients, client);
+    if (client && m_frameSink == dynamic_cast<FrameSink*>(client)) {
+        m_frameSink = nullptr;
+        if (m_relay)
+            m_relay->SetSink(nullptr);
+    }
+}
+
+void TFilterGraph::tellClients(void (GraphClient::*notification)())
+{
+    for (GraphClient* client : std::vector(m_clients))
+        (client->*notification)();
+}
+
+GstBusSyncReply TFilterGraph::onBusMessage(GstBus*, GstMessage*, gpointer self)
+{
+    auto* graph = static_cast<TFilterGraph*>(self);
+    if (!graph->m_drainQueued.exchange(true))
+        QMetaObject::invokeMethod(graph, &TFilterGraph::drainBus, Qt::QueuedConnection);
+    return GST_BUS_PASS;
+}
+
+void TFilterGraph::drainBus()
+{
+    m_drainQueued = false;
+    if (!m_bus)
+        return;
+    while (GstMessageHandle message{gst_bus_pop(m_bus.get())})
+        handleMessage(message.get());
+}
+
+void TFilterGraph::handleMessage(GstMessage* message)
+{
+    LogBusMessage(message);
+    const bool fromPipeline = GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline.get());
+    int width = 0;
+    int height = 0;
+    if (ParseVideoSizeMessage(message, width, height)) {
+        deliver([this, width, height] {
+            if (OnGraphVideoSizeChanged)
+                OnGraphVideoSizeChanged(std::uint16_t(width), std::uint16_t(height));
+        });
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_NEW_CLOCK && fromPipeline) {
+        deliver([this] {
+            tellClients(&GraphClient::ClockChanged);
+            if (OnGraphClockChanged)
+                OnGraphClockChanged();
+        });
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_CLOCK_LOST && fromPipeline) {
+        // The clock's provider went (an audio device): a pause and a run pick a new one.
+        gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
+        gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
+    }
+}
+
+// Events run from the event loop, never inside the graph operation that popped their message,
+// and only while the graph that posted them is still the current one.
+void TFilterGraph::deliver(std::function<void()> event)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation, event = std::move(event)] {
+            if (generation == m_generation)
+                HandleGuarded(event);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The media graph: a GStreamer playbin whose video goes to an appsink (frames for the linked
+// frame sink, the video surface) and whose audio goes to the system's sink.
+//
+// Threads: every member is called on the GUI thread. The bus is read on the GUI thread only;
+// the graph's events and the clients' notifications run there, each through HandleGuarded, as
+// queued calls (never inside the operation that caused them). Frames reach the frame sink on a
+// streaming thread.
+//
+// Failures: RenderMediaFile, RunGraph, PauseGraph, StopGraph and EmptyGraph raise
+// EDirectShowException with GStreamer's own error text and the matching 32-bit result code.
+// Every GStreamer error and warning is also written to stderr.
+
+#include "components/graph_client.h"
+#include "components/gst_handles.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FrameRelay;
+
+class TFilterGraph : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TFilterGraph(QObject* parent = nullptr);
+    ~TFilterGraph() override;
+    TFilterGraph(const TFilterGraph&) = delete;
+    TFilterGraph& operator=(const TFilterGraph&) = delete;
+
+    bool Active() const { return m_pipeline != nullptr; }
+    // True: a new, empty graph, and the clients are told (nothing when one exists). False: the
+    // clients are told, then the graph is released; its pending events are dropped.
+    void SetActive(bool active);
+
+    // Stops the graph as StopGraph does, then drops the media; nothing without a graph.
+    void EmptyGraph();
+
+    // Opens the file and waits, up to PrerollTimeout(), until it can play. Clients hear
+    // RenderBegins first and RenderDone after a success, when the stored volume is applied.
+    // A file of which only some streams play succeeds. Nothing without a graph.
+    void RenderMediaFile(const std::string& path);
+
+    // 0 to 10000, 10000 at start; writing clamps, stores and applies it to the graph at once.
+    std::int32_t GraphVolume() const { return m_volume; }
+    void SetGraphVolume(std::int32_t volume);
+
+    // Without a graph: nothing, false. With one: the clients are told first (a throw leaves
+    // the operation before the graph is asked), then the graph changes state. A graph holding
+    // no media takes the commands as done. Stop returns the media to its start.
+    bool RunGraph();
+    bool PauseGraph();
+    bool StopGraph();
+
+    // In 100 ns units; false without media or when GStreamer cannot answer.
+    bool Duration(std::int64_t& out) const;
+    bool CurrentPosition(std::int64_t& out) const;
+    // An absolute, flushing seek; the state (playing or paused) stays.
+    bool SeekTo(std::int64_t position100ns);
+
+    // Clients are told what happens to the graph; linking to an active graph tells GraphCreated
+    // at once. A client that is also a FrameSink receives the frames. The clients unlink
+    // themselves before they go; the graph may go first (they hold a QPointer).
+    void Link(GraphClient* client);
+    void Unlink(GraphClient* client);
+
+    // How long RenderMediaFile waits for the media to become playable; 10 s by default.
+    std::chrono::milliseconds PrerollTimeout() const { return m_prerollTimeout; }
+    void SetPrerollTimeout(std::chrono::milliseconds timeout) { m_prerollTimeout = timeout; }
+
+    // Tests play sound into this element (e.g. "fakesink", synchronised to the clock) in every
+    // graph created afterwards; empty: the system's sink.
+    static void SetAudioSinkForTests(std::string factoryName);
+
+    // The native video size, from the negotiated format of each new graph's video and of each
+    // change of it.
+    std::function<void(std::uint16_t width, std::uint16_t height)> OnGraphVideoSizeChanged;
+    // A new pipeline clock (the clients hear ClockChanged just before).
+    std::function<void()> OnGraphClockChanged;
+
+private:
+    void createPipeline();
+    void releasePipeline();
+    void abandonPipeline();
+    void dropMedia();
+    void applyVolume();
+    void waitForPreroll();
+    bool changeState(GstState state);
+    [[noreturn]] void failFromBus();
+
+    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    void drainBus();
+    void handleMessage(GstMessage* message);
+    void deliver(std::function<void()> event);
+    void tellClients(void (GraphClient::*notification)());
+
+    GstElementHandle m_pipeline;
+    GstBusHandle m_bus;
+    FrameRelay* m_relay = nullptr; // owned by the pipeline's video sink
+    bool m_hasMedia = false;       // a file rendered into this graph
+    std::uint64_t m_generation = 0;
+    std::atomic<bool> m_drainQueued = false;
+
+    std::int32_t m_volume = 10000;
+    std::chrono::milliseconds m_prerollTimeout{10000};
+    std::vector<GraphClient*> m_clients;
+    FrameSink* m_frameSink = nullptr;
+};

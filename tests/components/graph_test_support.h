@@ -1,0 +1,82 @@
+#pragma once
+// A graph client that records what the graph tells it, and helpers shared by the graph and
+// seek bar tests.
+
+#include "components/filter_graph.h"
+#include "components/graph_client.h"
+#include "tests/support/test_clips.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+constexpr std::int64_t OneSecond = 10'000'000; // in 100 ns units
+
+class RecordingClient : public GraphClient, public FrameSink {
+public:
+    std::vector<std::string> calls;
+    bool throwOnPlay = false;
+
+    void GraphCreated(TFilterGraph&) override { calls.push_back("created"); }
+    void GraphReleased() override { calls.push_back("released"); }
+    void RenderBegins() override { calls.push_back("begins"); }
+    void RenderDone(bool hasVideo) override
+    {
+        calls.push_back(hasVideo ? "done video" : "done no video");
+    }
+    void AboutToPlay() override
+    {
+        calls.push_back("play");
+        if (throwOnPlay)
+            throw std::runtime_error("client refused");
+    }
+    void AboutToPause() override { calls.push_back("pause"); }
+    void AboutToStop() override { calls.push_back("stop"); }
+    void ClockChanged() override { calls.push_back("clock"); }
+
+    void PresentFrame(QImage frame, QSize pictureAspect) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastFrame = std::move(frame);
+        m_lastAspect = pictureAspect;
+        ++m_frames;
+    }
+    int Frames() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_frames;
+    }
+    QImage LastFrame() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastFrame;
+    }
+    QSize LastAspect() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastAspect;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QImage m_lastFrame;
+    QSize m_lastAspect;
+    int m_frames = 0;
+};
+
+inline std::int64_t PositionOf(const TFilterGraph& graph)
+{
+    std::int64_t position = -1;
+    return graph.CurrentPosition(position) ? position : -1;
+}
+
+inline std::int64_t DurationOf(const TFilterGraph& graph)
+{
+    std::int64_t duration = -1;
+    return graph.Duration(duration) ? duration : -1;
+}

@@ -1,13 +1,12 @@
 #include "components/application.h"
 
+#include "components/cp949.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringDecoder>
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <string_view>
 
 TApplication* Application = nullptr;
@@ -20,41 +19,14 @@ TApplication::Report& reportForTests()
     return report;
 }
 
-// Texts of CP949 origin (a subtitle's start time) that are not valid UTF-8. Undecodable bytes
-// become U+FFFD so a bad message still shows.
-QString decodeCp949(std::string_view bytes)
-{
-    iconv_t converter = iconv_open("UTF-8", "CP949");
-    if (converter == iconv_t(-1))
-        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    std::string out;
-    char buffer[256];
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, size_t(outPtr - buffer));
-        if (result != size_t(-1) || errno == E2BIG)
-            continue;
-        out += "\xEF\xBF\xBD";
-        if (errno == EINVAL) // truncated sequence at the end
-            break;
-        ++in;
-        --inLeft;
-    }
-    iconv_close(converter);
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
-}
-
 QString decodeMessage(std::string_view bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     if (!utf8.hasError())
         return text;
-    return decodeCp949(bytes);
+    // A subtitle's start text keeps its code-page-949 bytes.
+    return DecodeCP949(bytes);
 }
 
 QString reportText(std::string_view message)
@@ -120,8 +92,10 @@ int TApplication::Run()
 
 void TApplication::Terminate()
 {
-    // Queued, so a request made before the loop starts still ends it.
-    QMetaObject::invokeMethod(m_app.get(), &QCoreApplication::quit, Qt::QueuedConnection);
+    // Queued, so a request made before the loop starts still ends it. exit() rather than quit():
+    // quit() asks every window to close first, and the main window's close is Close() itself.
+    QMetaObject::invokeMethod(
+        m_app.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TApplication::ShowException(const std::exception& error)

@@ -1,12 +1,14 @@
-#include <QApplication>
-#include <QWidget>
+// Start-up: the application object, the main window (built from its form resource, FormCreate
+// run before it is shown), then the message loop until the window closes. The window and its
+// components go before the application object.
+
+#include "components/application.h"
+#include "player/main_window.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle("Kestravel");
-    window.resize(326, 244);
+    TApplication application(argc, argv);
+    TForm1 window;
     window.show();
-    return app.exec();
+    return application.Run();
 }

@@ -1,0 +1,66 @@
+// libFuzzer target over load + split: the reader's byte loop and the splitter on any bytes.
+// Besides crashes and sanitizer reports it stops on any difference between the splitter and
+// the literal steps, and on a failed split that changed the table.
+
+#include "literal_splitter.h"
+
+#include "subtitles/errors.h"
+#include "subtitles/sami_reader.h"
+#include "subtitles/sami_splitter.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+bool sameTable(const SAMITable& a, const SAMITable& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t slot = 0; slot < a.size(); ++slot) {
+        if (a[slot].Start != b[slot].Start || a[slot].Text != b[slot].Text)
+            return false;
+    }
+    return true;
+}
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string body = rewriteSAMIBytes(bytes, 8);
+
+    std::string tag = bytes;
+    ConvertColorAttr(tag);
+    require(ColorNameToHex(bytes).size() <= std::max<std::size_t>(size, 9));
+
+    const SAMITable previous = {SAMIData{}, SAMIData{1, "old"}};
+    SAMITable items = previous;
+    std::optional<std::string> error;
+    try {
+        ParseSAMIBody(body, items);
+    } catch (const EConvertError& rejected) {
+        error = rejected.what();
+    }
+    require(!items.empty() && items.size() <= SAMICapacity);
+    if (error)
+        require(sameTable(items, previous));
+
+    // The literal steps are quadratic: compare on the short bodies that fuzzing mostly makes.
+    if (body.size() <= 8192) {
+        const LiteralSplit literal = literalSplit(body, previous);
+        require(literal.error == error);
+        if (!error)
+            require(sameTable(items, literal.table));
+    }
+    return 0;
+}

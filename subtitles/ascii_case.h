@@ -1,0 +1,21 @@
+#pragma once
+// Case folding as the subtitle rules use it: only the ASCII letters fold; every other byte,
+// the halves of double-byte characters included, compares as it is.
+
+#include <cstddef>
+#include <string_view>
+
+constexpr char foldAsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// First occurrence of `pattern` starting at or after `from`, letters compared without regard
+// to case; npos when there is none. Linear in the searched span for the short patterns used.
+std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view pattern,
+                                  std::size_t from = 0);
+
+inline bool containsIgnoringAsciiCase(std::string_view text, std::string_view pattern)
+{
+    return findIgnoringAsciiCase(text, pattern) != std::string_view::npos;
+}

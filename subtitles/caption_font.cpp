@@ -1,0 +1,11 @@
+#include "subtitles/caption_font.h"
+
+std::int32_t CaptionSizeUnit(std::int32_t surfaceHeight)
+{
+    return surfaceHeight / 25;
+}
+
+std::string CaptionFontOpening(std::int32_t sizeUnit)
+{
+    return "<B><FONT color=\"#FFFF00\"><FONT  size=\"" + std::to_string(sizeUnit);
+}

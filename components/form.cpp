@@ -24,9 +24,12 @@ constexpr int CornerLength = 16;
 constexpr std::size_t PendingLimit = 16;
 const QColor FrameOutline(127, 127, 127);
 
+// No window system makes a window larger than this; X11 would wrap a longer side at 16 bits.
+constexpr int MaximumLength = 32767;
+
 int clampedLength(qint64 length)
 {
-    return int(std::clamp<qint64>(length, 0, QWIDGETSIZE_MAX));
+    return int(std::clamp<qint64>(length, 0, MaximumLength));
 }
 
 // Typed characters as the system's 8-bit code page gives them; '?' for one it cannot hold.
@@ -150,8 +153,9 @@ void TForm::minimumChanged()
 void TForm::setBounds(const QRect& requested)
 {
     const QSize minimum = MinimumOuterSize();
-    const QSize size = requested.size().expandedTo(minimum).boundedTo(
-        QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    const QSize size = requested.size()
+                           .expandedTo(minimum)
+                           .boundedTo(QSize(MaximumLength, MaximumLength));
     const QRect bounds(requested.topLeft(), size);
     {
         m_inRequest = true;

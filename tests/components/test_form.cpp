@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -131,6 +132,17 @@ private slots:
         // A raised minimum enlarges the window at once.
         w.form.Constraints().SetMinHeight(300);
         QCOMPARE(w.form.Height(), 300);
+    }
+
+    void hugeRequestsAreBounded()
+    {
+        Window w(4);
+        w.form.SetClientHeight(2 * 65535);
+        w.form.SetClientWidth(std::numeric_limits<int>::max());
+        QCOMPARE(w.form.size(), QSize(32767, 32767));
+        w.form.SetClientWidth(std::numeric_limits<int>::min());
+        QCOMPARE(w.form.Width(), w.form.MinimumOuterSize().width());
+        QCOMPARE(w.resizes, 3);
     }
 
     void resizeEventOncePerChange_data() { thickness_data(); }

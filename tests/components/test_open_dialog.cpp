@@ -93,14 +93,18 @@ private slots:
         QString startName;
         QString startDir;
         bool resizable = false;
+        QString selected;
         whenShown([&](QFileDialog& dialog) {
-            startName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            startName = nameBox->text();
+            selected = nameBox->selectedText(); // typing replaces it
             startDir = dialog.directory().absolutePath();
             resizable = dialog.isSizeGripEnabled();
             dialog.reject();
         });
         QVERIFY(!od.Execute(nullptr));
         QCOMPARE(startName, QStringLiteral("새 영화.avi"));
+        QCOMPARE(selected, startName);
         QCOMPARE(startDir, QDir(dir.path()).absolutePath());
         QVERIFY(resizable);
         QCOMPARE(od.FileName(), typed);

@@ -1,0 +1,35 @@
+#pragma once
+// The borderless top-level window that holds the video surface in full screen. The surface
+// creates it with itself and keeps it for its whole life; it is only shown and hidden.
+
+#include "components/control.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QCloseEvent;
+class QPaintEvent;
+class QScreen;
+
+// Qt puts a widget that changes windows at the end of the new window's tab order; these keep a
+// window's order across such a round trip.
+using TabOrder = std::vector<QPointer<QWidget>>;
+TabOrder TabStopsOf(QWidget* window);
+// Puts the tab stops back into the order given; those gone or now elsewhere are left out.
+void RestoreTabOrder(QWidget* window, const TabOrder& order);
+
+class TFullScreenWindow : public TControl<QWidget> {
+public:
+    TFullScreenWindow();
+
+    // Covers the whole of screen (not only its work area), optionally above all normal windows,
+    // and shows itself with the aligned children laid out.
+    void ShowOn(QScreen* screen, const QRect& area, bool stayOnTop);
+
+protected:
+    // The user may not close it (Alt+F4): only the surface's destruction ends it.
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,365 @@
+#include "components/video_window.h"
+
+#include "components/application.h"
+#include "components/filter_graph.h"
+#include "components/full_screen_window.h"
+#include "components/popup_menu.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+
+TDSVideoWindowEx2::TDSVideoWindowEx2(QWidget* parent)
+    : TControl<QWidget>(parent), m_fullScreenWindow(std::make_unique<TFullScreenWindow>())
+{
+    SetColor(clBlack);
+    // Every pixel is painted here; Qt need not clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TDSVideoWindowEx2::~TDSVideoWindowEx2()
+{
+    SetFilterGraph(nullptr);
+    if (m_inFullScreen) {
+        // Out of the full-screen window before it goes, or it would take the surface with it.
+        hide();
+        setParent(m_windowedParent);
+    }
+}
+
+void TDSVideoWindowEx2::SetFilterGraph(TFilterGraph* graph)
+{
+    if (graph == m_graph)
+        return;
+    if (m_graph)
+        m_graph->Unlink(this);
+    m_graph = graph;
+    if (m_graph)
+        m_graph->Link(this);
+}
+
+TFilterGraph* TDSVideoWindowEx2::FilterGraph() const
+{
+    return m_graph;
+}
+
+void TDSVideoWindowEx2::EnterFullScreen()
+{
+    if (m_inFullScreen)
+        return;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<QRect> areas;
+    for (const QScreen* screen : screens)
+        areas.append(screen->geometry());
+    const int chosen = MonitorFor(QRect(mapToGlobal(QPoint(0, 0)), size()), areas);
+    QScreen* screen = chosen >= 0 ? screens[chosen] : QGuiApplication::primaryScreen();
+
+    m_windowedParent = parentWidget();
+    m_windowTabOrder = TabStopsOf(window());
+    // The surface belongs to that window: when it goes while we are away, we go with it.
+    if (m_windowedParent)
+        m_windowedParentGone = connect(m_windowedParent, &QObject::destroyed, this,
+                                       [this] {
+                                           m_windowedParent = nullptr; // dying, not yet cleared
+                                           delete this;
+                                       });
+    moveOnto(m_fullScreenWindow.get());
+    m_fullScreenWindow->ShowOn(screen, screen ? screen->geometry() : QRect(), FullScreenTopMost);
+    m_inFullScreen = true;
+    // Keys typed in full screen come to the surface.
+    setFocus(Qt::ActiveWindowFocusReason);
+    if (m_overlayInUse)
+        raiseColorKeyChanged();
+}
+
+void TDSVideoWindowEx2::LeaveFullScreen()
+{
+    if (m_inFullScreen) {
+        disconnect(m_windowedParentGone);
+        moveOnto(m_windowedParent);
+        RestoreTabOrder(window(), m_windowTabOrder); // the first tab stop again
+        m_fullScreenWindow->hide();
+        m_inFullScreen = false;
+        if (QWidget* home = window(); home != this) {
+            home->activateWindow();
+            setFocus(Qt::ActiveWindowFocusReason);
+        }
+    }
+    if (m_overlayInUse)
+        raiseColorKeyChanged();
+    // After the event, so its handler still sees the state from before the move.
+    m_overlayShown = true;
+    repaintWithSeeThrough();
+}
+
+void TDSVideoWindowEx2::moveOnto(QWidget* parent)
+{
+    const bool shown = !isHidden();
+    setParent(parent); // hides it
+    // Shown again before the layout, which passes over hidden controls.
+    setVisible(shown);
+    if (auto* control = dynamic_cast<TControlBase*>(parent))
+        control->AlignControls();
+}
+
+void TDSVideoWindowEx2::SetAspectRatio(TAspectRatio mode)
+{
+    m_aspectRatio = mode;
+    if (m_overlayInUse)
+        repaintWithSeeThrough();
+}
+
+QRect TDSVideoWindowEx2::VideoRect() const
+{
+    return videoRectFor(currentFrame());
+}
+
+QRect TDSVideoWindowEx2::videoRectFor(const Frame& frame) const
+{
+    const QSize& aspect = frame.pictureAspect;
+    const bool aspectKnown = aspect.width() > 0 && aspect.height() > 0;
+    return VideoRectFor(m_aspectRatio, size(), aspectKnown ? aspect : frame.image.size());
+}
+
+TDSVideoWindowEx2::Frame TDSVideoWindowEx2::currentFrame() const
+{
+    std::lock_guard lock(m_frameMutex);
+    return m_frame;
+}
+
+void TDSVideoWindowEx2::clearFrame()
+{
+    std::lock_guard lock(m_frameMutex);
+    m_frame.image = QImage();
+    m_frame.pictureAspect = QSize();
+}
+
+void TDSVideoWindowEx2::PresentFrame(QImage frame, QSize pictureAspect)
+{
+    {
+        std::lock_guard lock(m_frameMutex);
+        m_frame.image.swap(frame);
+        m_frame.pictureAspect = pictureAspect;
+        ++m_frame.serial;
+    }
+    ++m_framesPresented;
+    // One queued repaint at a time: a slow GUI thread skips frames instead of piling up calls.
+    // The old frame (now in `frame`) is released here, off the GUI thread.
+    if (!m_repaintQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_repaintQueued = false;
+                repaintWithSeeThrough();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
+{
+    HandleGuarded([&] {
+        QPainter painter(this);
+        const QRect area = event->rect();
+        if (!videoShown()) {
+            painter.fillRect(area, ToQColor(Color()));
+            return;
+        }
+        // Two layers: the surface colour, then the key (with the video on it) in the video
+        // rectangle. Where the frame covers the key the key is never seen, so it is not filled.
+        const Frame frame = currentFrame();
+        const QRect videoRect = videoRectFor(frame);
+        for (const QRect& bar : QRegion(area).subtracted(videoRect))
+            painter.fillRect(bar, ToQColor(Color()));
+        if (frame.image.isNull()) {
+            painter.fillRect(area & videoRect, ToQColor(OverlayColorKey()));
+            return;
+        }
+        painter.drawImage(videoRect, frame.image);
+        if (frame.serial != m_lastShownSerial) {
+            m_lastShownSerial = frame.serial;
+            ++m_framesShown;
+        }
+    });
+}
+
+void TDSVideoWindowEx2::PaintVideoUnder(QPainter& painter, const QWidget* child,
+                                        const QRect& childRect) const
+{
+    painter.fillRect(childRect, ToQColor(OverlayColorKey()));
+    if (!videoShown() || !isAncestorOf(child))
+        return;
+    const Frame frame = currentFrame();
+    if (frame.image.isNull())
+        return;
+    const QRect videoRect = videoRectFor(frame).translated(-child->mapTo(this, QPoint(0, 0)));
+    painter.save();
+    // The same target rectangle as the surface's own paint, clipped: the seams match.
+    painter.setClipRect(childRect & videoRect, Qt::IntersectClip);
+    painter.drawImage(videoRect, frame.image);
+    painter.restore();
+}
+
+std::function<bool(QPainter&, const QRect&)>
+TDSVideoWindowEx2::SeeThroughPainter(TControlBase* control)
+{
+    m_seeThrough.push_back({control->widget(), control});
+    return [this, control](QPainter& painter, const QRect& area) {
+        if (control->Color() != OverlayColorKey())
+            return false;
+        PaintVideoUnder(painter, control->widget(), area);
+        return true;
+    };
+}
+
+void TDSVideoWindowEx2::repaintWithSeeThrough()
+{
+    update();
+    // Qt repaints an opaque widget without its opaque children; these depend on what lies under
+    // them, so they are told themselves.
+    for (const SeeThroughChild& child : m_seeThrough) {
+        if (child.widget && child.widget->isVisible() && child.control->Color() == ColorKey)
+            child.widget->update();
+    }
+}
+
+void TDSVideoWindowEx2::setOverlayInUse(bool inUse)
+{
+    m_overlayInUse = inUse;
+    repaintWithSeeThrough();
+}
+
+void TDSVideoWindowEx2::raiseColorKeyChanged()
+{
+    // Re-reading the key changes nothing: it is fixed in our compositor.
+    if (OnColorKeyChanged)
+        OnColorKeyChanged();
+}
+
+void TDSVideoWindowEx2::GraphCreated(TFilterGraph&)
+{
+    clearFrame();
+    setOverlayInUse(false);
+}
+
+void TDSVideoWindowEx2::GraphReleased()
+{
+    clearFrame();
+    setOverlayInUse(false);
+}
+
+void TDSVideoWindowEx2::RenderBegins()
+{
+    clearFrame();
+    setOverlayInUse(false);
+}
+
+void TDSVideoWindowEx2::RenderDone(bool hasVideo)
+{
+    setOverlayInUse(hasVideo);
+}
+
+void TDSVideoWindowEx2::AboutToPlay()
+{
+    if (!m_overlayInUse)
+        return;
+    m_overlayShown = true;
+    repaintWithSeeThrough();
+}
+
+void TDSVideoWindowEx2::AboutToPause()
+{
+    AboutToPlay(); // the overlay shows a paused picture as it shows a playing one
+}
+
+void TDSVideoWindowEx2::AboutToStop()
+{
+    if (!m_overlayInUse)
+        return;
+    m_overlayShown = false;
+    repaintWithSeeThrough();
+}
+
+void TDSVideoWindowEx2::ClockChanged()
+{
+    if (!m_overlayInUse)
+        return;
+    raiseColorKeyChanged();
+    // The aspect mode is applied again and the surface repainted.
+    SetAspectRatio(m_aspectRatio);
+}
+
+bool TDSVideoWindowEx2::uncoveredAt(const QPointF& position) const
+{
+    // A child that ignores the mouse passes its events on to us; they are not ours.
+    return childAt(position.toPoint()) == nullptr;
+}
+
+void TDSVideoWindowEx2::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        m_clickPending = uncoveredAt(event->position());
+}
+
+void TDSVideoWindowEx2::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton || !m_clickPending)
+        return;
+    m_clickPending = false;
+    if (!rect().contains(event->position().toPoint()))
+        return;
+    HandleGuarded([&] {
+        if (OnClick)
+            OnClick();
+    });
+}
+
+void TDSVideoWindowEx2::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    // Qt sends this in place of the second press, so the release after it, with no press
+    // pending, raises no OnClick.
+    if (event->button() != Qt::LeftButton || !uncoveredAt(event->position()))
+        return;
+    HandleGuarded([&] {
+        if (OnDblClick)
+            OnDblClick();
+    });
+}
+
+void TDSVideoWindowEx2::keyPressEvent(QKeyEvent* event)
+{
+    // Consumed even when no character comes of it: an ignored key would go on to the parent,
+    // and a character must reach one key-press event only.
+    event->accept();
+    const QString text = event->text();
+    if (text.size() != 1 || text.front().unicode() >= 0x80)
+        return;
+    HandleGuarded([&] {
+        char key = char(text.front().unicode());
+        if (OnKeyPress)
+            OnKeyPress(key);
+    });
+}
+
+void TDSVideoWindowEx2::contextMenuEvent(QContextMenuEvent* event)
+{
+    // In the window the parent shows its own popup menu.
+    if (!m_inFullScreen || !PopupMenu) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                   : QCursor::pos();
+    HandleGuarded([&] { PopupMenu->Popup(at); });
+}

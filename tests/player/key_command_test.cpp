@@ -45,6 +45,7 @@ private slots:
     void characterReachesExactlyOneEvent();
     void fullStopWithoutAGraphShowsNothing();
     void otherCharactersOnlySetLastKey();
+    void fullStopInFullScreenRunsTheCommand();
     void fullStopRepicksTheCaptionAndResumes();
 };
 
@@ -58,6 +59,8 @@ void KeyCommandTest::characterReachesExactlyOneEvent_data()
     QTest::newRow("the window itself") << "window" << 1 << 0;
     QTest::newRow("seek bar") << "seek bar" << 0 << 0;
     QTest::newRow("volume slider") << "volume" << 0 << 0;
+    // Hiding the box takes the focus on to the next tab stop, the surface.
+    QTest::newRow("seek bar, then the box hidden") << "seek bar, hidden" << 0 << 1;
 }
 
 void KeyCommandTest::characterReachesExactlyOneEvent()
@@ -75,7 +78,7 @@ void KeyCommandTest::characterReachesExactlyOneEvent()
     QWidget* target = nullptr;
     if (focus == "surface")
         target = w.DSVideoWindowEx21;
-    else if (focus == "seek bar")
+    else if (focus.startsWith("seek bar"))
         target = w.DSTrackBar1;
     else if (focus == "volume")
         target = w.SoundLevel;
@@ -86,6 +89,8 @@ void KeyCommandTest::characterReachesExactlyOneEvent()
         QApplication::focusWidget()->clearFocus();
         QTRY_COMPARE(QApplication::focusWidget(), nullptr);
     }
+    if (focus.endsWith("hidden"))
+        PlayerFixture::Choose(w.ActControl);
 
     type(w, '.');
     QCOMPARE(counter.form, formEvents);
@@ -120,6 +125,20 @@ void KeyCommandTest::otherCharactersOnlySetLastKey()
     type(w, '>'); // the "." key with Shift
     QCOMPARE(LastKey, '>');
     QCOMPARE(SAMIIndex, 0);
+    QVERIFY(fixture.Reports().isEmpty());
+}
+
+void KeyCommandTest::fullStopInFullScreenRunsTheCommand()
+{
+    PlayerFixture fixture;
+    TForm1& w = fixture.NewWindow();
+    PlayerFixture::Choose(w.ActFullScr);
+    QWidget* fullScreen = w.DSVideoWindowEx21->window();
+    QVERIFY(QTest::qWaitForWindowActive(fullScreen));
+    QTest::keyClick(fullScreen->windowHandle(), '.');
+    QCOMPARE(LastKey, '.');
+    QCOMPARE(SAMIIndex, 1);
+    PlayerFixture::Choose(w.ActFullScr);
     QVERIFY(fixture.Reports().isEmpty());
 }
 

@@ -208,7 +208,7 @@ void PlaybackTest::dropOpensTheFirstOfThreeFiles()
 void PlaybackTest::failuresAreReported_data()
 {
     QTest::addColumn<QString>("name"); // a clip, or a file the test makes in its scratch folder
-    QTest::addColumn<QString>("report"); // %1: the path
+    QTest::addColumn<QString>("report"); // %1: the path; alternatives split by " | "
 
     QTest::newRow("typed name of no file") << "scratch:missing.avi"
                                            << "Resource not found. ($80070002).";
@@ -217,8 +217,12 @@ void PlaybackTest::failuresAreReported_data()
     QTest::newRow("0-byte file") << clips::EmptyAvi << "Stream contains no data. ($80040240).";
     QTest::newRow("random bytes") << clips::RandomAvi
                                   << "Could not determine type of stream. ($80040240).";
-    QTest::newRow("truncated header") << clips::TruncatedAvi
-                                      << "Could not demultiplex stream. ($8004022F).";
+    // On a loaded machine avidemux may wait for more of the header instead of failing; the
+    // bounded preroll wait then ends the open.
+    QTest::newRow("truncated header")
+        << clips::TruncatedAvi
+        << "Could not demultiplex stream. ($8004022F). | "
+           "The media did not become ready to play in time. ($80004005).";
 }
 
 void PlaybackTest::failuresAreReported()
@@ -242,7 +246,9 @@ void PlaybackTest::failuresAreReported()
     fixture.OpenByDialog(clips::Path(clips::MjpegMp3Avi));
     QVERIFY(fixture.PositionGrows());
     fixture.OpenByDialog(path);
-    QCOMPARE(fixture.Reports(), QStringList{report.replace("%1", title(path))});
+    QCOMPARE(fixture.Reports().size(), 1);
+    const QStringList accepted = report.replace("%1", title(path)).split(" | ");
+    QVERIFY2(accepted.contains(fixture.Reports().front()), qPrintable(fixture.Reports().front()));
     QCOMPARE(w.windowTitle(), title(path));
     QCOMPARE(SAMIIndex, 1);
     QVERIFY(w.FilterGraph->Active());

@@ -147,10 +147,14 @@ void ViewModesTest::colourKeyEventsWithAndWithoutOverlay()
     QCOMPARE(coloursOf(w).label, clBlack);
     QVERIFY(w.SAMILabel->ParentColor());
 
-    // A playing video: entering full screen gives the three the key.
+    // A playing video: the graph's new clock makes the surface report its key, which the
+    // three take; entering full screen reports it again.
     fixture.OpenByDialog(clips::Path(clips::MjpegMp3Avi));
     QVERIFY(fixture.WaitForPosition(0));
-    QTRY_VERIFY(w.DSVideoWindowEx21->OverlayInUse());
+    QTRY_COMPARE(coloursOf(w).caption, key);
+    QCOMPARE(coloursOf(w).control, key);
+    QCOMPARE(coloursOf(w).label, key);
+    w.ControlPanel->SetColor(clWhite);
     PlayerFixture::Choose(w.ActFullScr);
     QCOMPARE(coloursOf(w).control, key);
     QCOMPARE(coloursOf(w).caption, key);

@@ -6,6 +6,7 @@
 #include "components/graph_errors.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -21,22 +22,26 @@ std::string& audioSinkForTests()
 }
 
 // Runs on a GStreamer thread, so that a source that blocks while it opens (a FIFO no one
-// writes to) cannot hold the GUI thread; the result comes back on the bus.
-void prerollAsync(GstElement* pipeline, gpointer)
+// writes to) cannot hold the GUI thread; the result comes back on the bus, with the number of
+// the render it belongs to (a late one may reach the next render's wait).
+void prerollAsync(GstElement* pipeline, gpointer render)
 {
     const GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
-    GstStructure* report = gst_structure_new(StateChangeMessage, "result", G_TYPE_INT,
-                                             int(result), nullptr);
+    GstStructure* report =
+        gst_structure_new(StateChangeMessage, "result", G_TYPE_INT, int(result), "render",
+                          G_TYPE_UINT, GPOINTER_TO_UINT(render), nullptr);
     gst_element_post_message(pipeline, gst_message_new_application(GST_OBJECT(pipeline), report));
 }
 
-bool parseStateChangeMessage(GstMessage* message, GstStateChangeReturn& result)
+bool parseStateChangeMessage(GstMessage* message, guint render, GstStateChangeReturn& result)
 {
     int value = 0;
+    guint from = 0;
     const GstStructure* report = gst_message_get_structure(message);
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_APPLICATION || !report
         || !gst_structure_has_name(report, StateChangeMessage)
-        || !gst_structure_get_int(report, "result", &value))
+        || !gst_structure_get_int(report, "result", &value)
+        || !gst_structure_get_uint(report, "render", &from) || from != render)
         return false;
     result = GstStateChangeReturn(value);
     return true;
@@ -85,8 +90,9 @@ void TFilterGraph::SetActive(bool active)
         return;
     if (active) {
         createPipeline();
-        for (GraphClient* client : std::vector(m_clients))
-            client->GraphCreated(*this);
+        if (m_pipeline)
+            for (GraphClient* client : std::vector(m_clients))
+                client->GraphCreated(*this);
     } else {
         tellClients(&GraphClient::GraphReleased);
         releasePipeline();
@@ -106,12 +112,14 @@ void TFilterGraph::createPipeline()
     g_object_get(pipeline.get(), "flags", &flags, nullptr);
     g_object_set(pipeline.get(), "flags", flags & ~PlayFlagText, "video-sink", videoSink.get(),
                  nullptr);
-    if (!audioSinkForTests().empty()) {
-        if (GstElement* audioSink = gst_element_factory_make(audioSinkForTests().c_str(), nullptr)) {
-            if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink), "sync"))
-                g_object_set(audioSink, "sync", TRUE, nullptr);
-            g_object_set(pipeline.get(), "audio-sink", audioSink, nullptr); // takes the ref
-        }
+    const GstElementHandle audioSink =
+        audioSinkForTests().empty()
+            ? nullptr // playbin's own choice: autoaudiosink
+            : AdoptElement(gst_element_factory_make(audioSinkForTests().c_str(), nullptr));
+    if (audioSink) {
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink.get()), "sync"))
+            g_object_set(audioSink.get(), "sync", TRUE, nullptr);
+        g_object_set(pipeline.get(), "audio-sink", audioSink.get(), nullptr);
     }
     m_bus.reset(gst_element_get_bus(pipeline.get()));
     m_pipeline = std::move(pipeline);
@@ -147,6 +155,7 @@ void TFilterGraph::abandonPipeline()
     m_relay->SetSink(nullptr);
     gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
     std::thread([pipeline = std::move(m_pipeline), bus = std::move(m_bus)] {
+        gst_element_set_state(pipeline.get(), GST_STATE_READY); // waits out the stuck thread
         logRemaining(bus.get());
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     }).detach();
@@ -167,6 +176,7 @@ void TFilterGraph::dropMedia()
 {
     drainBus();
     gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    m_relay->ForgetFormat(); // the next media reports its size again
     m_hasMedia = false;
 }
 
@@ -195,7 +205,8 @@ void TFilterGraph::waitForPreroll()
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + m_prerollTimeout;
-    gst_element_call_async(m_pipeline.get(), &prerollAsync, nullptr, nullptr);
+    const guint render = ++m_renders;
+    gst_element_call_async(m_pipeline.get(), &prerollAsync, GUINT_TO_POINTER(render), nullptr);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline
                                                                                - Clock::now());
@@ -214,7 +225,7 @@ void TFilterGraph::waitForPreroll()
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ASYNC_DONE
             && GST_MESSAGE_SRC(message.get()) == GST_OBJECT(m_pipeline.get()))
             return;
-        if (parseStateChangeMessage(message.get(), result)) {
+        if (parseStateChangeMessage(message.get(), render, result)) {
             if (result == GST_STATE_CHANGE_FAILURE) {
                 dropMedia();
                 throw stateChangeFailure();

@@ -2,10 +2,10 @@
 // The media graph: a GStreamer playbin whose video goes to an appsink (frames for the linked
 // frame sink, the video surface) and whose audio goes to the system's sink.
 //
-// Threads: every member is called on the GUI thread. The bus is read on the GUI thread only;
-// the graph's events and the clients' notifications run there, each through HandleGuarded, as
-// queued calls (never inside the operation that caused them). Frames reach the frame sink on a
-// streaming thread.
+// Threads: every member is called on the GUI thread, and the clients hear of each operation
+// inside it. The bus is read on the GUI thread only: what it reports (the video size, a new
+// clock) runs later from the event loop, through HandleGuarded, never inside the operation that
+// popped the message. Frames reach the frame sink on a streaming thread.
 //
 // Failures: RenderMediaFile, RunGraph, PauseGraph, StopGraph and EmptyGraph raise
 // EDirectShowException with GStreamer's own error text and the matching 32-bit result code.
@@ -106,6 +106,7 @@ private:
     FrameRelay* m_relay = nullptr; // owned by the pipeline's video sink
     bool m_hasMedia = false;       // a file rendered into this graph
     std::uint64_t m_generation = 0;
+    unsigned m_renders = 0; // numbers each render's state change
     std::atomic<bool> m_drainQueued = false;
 
     std::int32_t m_volume = 10000;

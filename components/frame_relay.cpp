@@ -57,6 +57,12 @@ void FrameRelay::SetSink(FrameSink* sink)
     m_sink = sink;
 }
 
+void FrameRelay::ForgetFormat()
+{
+    m_caps.reset();
+    m_reportedSize = QSize();
+}
+
 GstFlowReturn FrameRelay::onPreroll(GstAppSink* appsink, gpointer self)
 {
     static_cast<FrameRelay*>(self)->deliver(appsink,

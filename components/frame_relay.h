@@ -21,6 +21,8 @@ public:
 
     // Any thread. Once it returns, no frame is being handed to the previous sink.
     void SetSink(FrameSink* sink);
+    // Only while the pipeline is down (no streaming thread runs).
+    void ForgetFormat();
 
     FrameRelay(const FrameRelay&) = delete;
     FrameRelay& operator=(const FrameRelay&) = delete;

@@ -7,12 +7,14 @@
 #include "tests/components/graph_test_support.h"
 
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 using namespace std::chrono_literals;
@@ -32,6 +34,38 @@ std::string renderFailure(TFilterGraph& graph, const std::string& path, std::uin
     }
     return "(no failure)";
 }
+
+// Sends stderr to a file while it lives.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray Text()
+    {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 } // namespace
 
@@ -356,6 +390,23 @@ private slots:
         graph.RenderMediaFile(clips::Path(clips::MjpegMp3Avi));
         graph.RunGraph();
         QTRY_VERIFY_WITH_TIMEOUT(PositionOf(graph) > 0, PlayTimeout);
+    }
+
+    // Errors, warnings and missing plug-ins all reach stderr, also from a render that succeeds.
+    void gstreamerMessagesAreLogged()
+    {
+        TFilterGraph graph;
+        graph.SetActive(true);
+        StderrCapture capture;
+        std::uint32_t code = 0;
+        renderFailure(graph, "/nonexistent/kestravel/missing.avi", code);
+        graph.RenderMediaFile(clips::Path(clips::PartlyPlayableAvi));
+        const QByteArray log = capture.Text();
+        QVERIFY(log.contains("kestravel: GStreamer error from /GstPlayBin"));
+        QVERIFY(log.contains("Resource not found."));
+        QVERIFY(log.contains("kestravel: GStreamer warning from /GstPlayBin"));
+        QVERIFY(log.contains("No decoder available for type 'video/x-avi-unknown"));
+        QVERIFY(log.contains("kestravel: GStreamer missing plug-in from"));
     }
 
     void errorMessageShape()

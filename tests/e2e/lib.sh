@@ -99,7 +99,6 @@ window_geometry() {
 }
 
 more_windows_than() { (($(visible_windows) > $1)); }
-at_most_windows() { (($(visible_windows) <= $1)); }
 
 # menu_command X Y DOWNS: right click at X,Y on the screen, then Down DOWNS times and Return.
 menu_command() {
@@ -126,18 +125,28 @@ window_centre() {
     CY=$((WY + WH / 2))
 }
 
+# A visible window of the player that is neither the main window nor a menu (menus carry the
+# application's name); sets DIALOG.
+find_dialog() {
+    local w
+    DIALOG=""
+    for w in $(xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null); do
+        [[ "$w" == "$WID" ]] && continue
+        [[ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$(basename "$KESTRAVEL")" ]] && continue
+        DIALOG=$w
+    done
+    [[ -n "$DIALOG" ]]
+}
+
 # open_file PATH: "파일 열기", type the path in the dialog, Enter; waits for the title.
 open_file() {
     local path=$1
     window_centre
-    local before
-    before=$(visible_windows)
     menu_command "$CX" "$CY" "$MENU_OPEN"
-    poll 30 more_windows_than "$before" || fail "the open dialog did not appear"
-    local dialog X Y WIDTH HEIGHT SCREEN WINDOW
-    dialog=$(xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | grep -vx "$WID" | tail -n1)
+    poll 30 find_dialog || fail "the open dialog did not appear"
+    local X Y WIDTH HEIGHT SCREEN WINDOW
     # Without a window manager the keyboard follows the pointer; keep it over the dialog.
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 10))
     xdotool key --delay 20 ctrl+a
     xdotool type --delay 20 "$path"

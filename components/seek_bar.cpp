@@ -178,6 +178,13 @@ void TDSTrackBar::mouseReleaseEvent(QMouseEvent* event)
     });
 }
 
+void TDSTrackBar::keyPressEvent(QKeyEvent* event)
+{
+    TControl<QSlider>::keyPressEvent(event);
+    // A character typed on the bar stops here; the window's key command must not see it.
+    event->accept();
+}
+
 void TDSTrackBar::keyReleaseEvent(QKeyEvent* event)
 {
     if (!isNavigationKey(event->key())) {

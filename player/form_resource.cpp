@@ -103,17 +103,9 @@ void TForm1::BuildComponents()
 
     // The control box, the caption strip and the label, painted in the overlay's key colour,
     // show the video under them, as the overlay would through a key-coloured window.
-    const auto videoThrough = [this](auto* control) {
-        return [this, control](QPainter& painter, const QRect& area) {
-            if (control->Color() != DSVideoWindowEx21->OverlayColorKey())
-                return false;
-            DSVideoWindowEx21->PaintVideoUnder(painter, control, area);
-            return true;
-        };
-    };
-    ControlPanel->BackgroundPainter = videoThrough(ControlPanel);
-    CaptionPanel->BackgroundPainter = videoThrough(CaptionPanel);
-    SAMILabel->BackgroundPainter = videoThrough(SAMILabel);
+    ControlPanel->BackgroundPainter = DSVideoWindowEx21->SeeThroughPainter(ControlPanel);
+    CaptionPanel->BackgroundPainter = DSVideoWindowEx21->SeeThroughPainter(CaptionPanel);
+    SAMILabel->BackgroundPainter = DSVideoWindowEx21->SeeThroughPainter(SAMILabel);
 
     // The video surface is the first tab stop; the seek bar and the volume slider follow.
     setTabOrder(DSVideoWindowEx21, DSTrackBar1);

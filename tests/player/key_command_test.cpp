@@ -94,8 +94,6 @@ void KeyCommandTest::characterReachesExactlyOneEvent()
 
     type(w, '.');
     QCOMPARE(counter.form, formEvents);
-    if (focus == "seek bar")
-        QEXPECT_FAIL("", "TDSTrackBar passes the characters it ignores on to the surface", Abort);
     QCOMPARE(counter.surface, surfaceEvents);
     QCOMPARE(LastKey, formEvents + surfaceEvents ? '.' : '\0');
     QVERIFY(fixture.Reports().isEmpty());

@@ -2,20 +2,24 @@
 // key=value lines:
 //   window_ms       process start -> its first top-level window mapped
 //   first_frame_ms  process start (with --driver: the driver's SIGUSR1, sent when the file has
-//                   been chosen) -> the first lit paint covering the window
-//   frames_shown    distinct pictures painted over the window, from the first frame for the
-//                   clip's length + 0.5 s (a repaint of the same picture is not counted)
+//                   been chosen) -> the first paint of a clip frame over the window
+//   frames_shown    how many of the clip's frames were painted over the window, each read back
+//                   from the screen by its number (frame_index.h), from the first frame for the
+//                   clip's length + 0.5 s
 //   frames_dropped  expected frames - frames shown (never below 0)
-//   paints          every paint covering the window in that time
+//   paints          every paint of a frame over the window in that time, repaints included
+//   missing_frames  the numbers of the first ten frames never shown, or "none"
 //   cpu_per_s       the player's utime+stime per second of playback, over the CPU window: from the
 //                   first frame (and the driver's end) to --cpu-window seconds after the first frame
 //   xserver_cpu_per_s  the same for the X server (--server-pid), which does the final copies
 //   peak_rss_mib    the player's VmHWM as last read before it ended
 // The player's own output goes to standard error. Exit status: 0 figures printed; 1 the
 // measurement failed; 2 the player died or failed.
+#include "frame_index.h"
 #include "process_stats.h"
 #include "screen_watch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -79,6 +84,7 @@ pid_t Spawn(const std::vector<char*>& command)
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);       // no player outlives a probe that died
         dup2(STDERR_FILENO, STDOUT_FILENO);   // standard output carries only the figures
         execvp(command[0], command.data());
         std::perror(command[0]);
@@ -130,8 +136,8 @@ private:
     ScreenRect m_windowRect;
     std::optional<Clock::time_point> m_mappedAt, m_firstFrameAt, m_cpuFrom;
     bool m_counting = false;
-    int m_frames = 0, m_paints = 0;
-    std::uint64_t m_lastFingerprint = 0;
+    int m_paints = 0;
+    std::vector<bool> m_framesSeen;   // by the clip's frame number
     Time m_burstMs = 0;   // server time of the burst of drawing being gathered
     long m_burstArea = 0;
     bool m_burstCounted = false;
@@ -198,10 +204,12 @@ void Session::Unmapped(Window window)
         m_counting = false;   // what shows through now is not the player's
 }
 
-// A paint covers the window when the rectangles drawn over it within 2 ms cover 40 % of it.
+// A paint covers the window when the rectangles drawn over it within 2 ms cover 40 % of its part
+// on the screen.
 void Session::Damaged(const ScreenRect& rect, Time serverMs)
 {
-    const long area = rect.Intersected(m_windowRect).Area();
+    const ScreenRect visible = m_windowRect.Intersected(m_screen.Screen());
+    const long area = rect.Intersected(visible).Area();
     if (!m_window || area == 0)
         return;
     if (serverMs - m_burstMs > 2) {
@@ -210,7 +218,7 @@ void Session::Damaged(const ScreenRect& rect, Time serverMs)
         m_burstCounted = false;
     }
     m_burstArea += area;
-    if (!m_burstCounted && m_burstArea * 10 >= m_windowRect.Area() * 4) {
+    if (!m_burstCounted && m_burstArea * 10 >= visible.Area() * 4) {
         m_burstCounted = true;
         WindowPainted();
     }
@@ -220,10 +228,9 @@ void Session::WindowPainted()
 {
     if (!OpenedAt())
         return;
-    // The clip's moving bars cross this row, so each of its frames gives another fingerprint.
-    const ScreenRect& r = m_windowRect;
-    const auto row = m_screen.SampleRow(r.x, r.y + r.height * 2 / 5, r.width);
-    if (!row || !row->lit)   // a black repaint (before the first frame, or a sink clearing)
+    const ScreenRect r = m_windowRect.Intersected(m_screen.Screen());
+    const auto frame = ClipFrameIndex(m_screen.ReadRow(r.x, r.y + r.height * 2 / 5, r.width));
+    if (!frame)   // not the clip's picture: the window before the first frame, a sink clearing
         return;
     if (!m_firstFrameAt) {
         m_firstFrameAt = Clock::now();
@@ -232,19 +239,16 @@ void Session::WindowPainted()
     if (!m_counting)
         return;
     ++m_paints;
-    const bool newPicture = row->fingerprint != m_lastFingerprint;
-    m_lastFingerprint = row->fingerprint;
-    if (newPicture)
-        ++m_frames;
-    Log("paint " + std::to_string(Millis(Clock::now() - m_start)) + " " + std::to_string(newPicture));
+    if (std::size_t(*frame) >= m_framesSeen.size())
+        m_framesSeen.resize(std::size_t(*frame) + 1);
+    m_framesSeen[std::size_t(*frame)] = true;
+    Log("paint " + std::to_string(Millis(Clock::now() - m_start)) + " " + std::to_string(*frame));
 }
 
 void Session::StartDriver()
 {
-    const std::string window = std::to_string(m_window), player = std::to_string(m_player);
-    const std::string probe = std::to_string(getpid());
+    const std::string window = std::to_string(m_window), probe = std::to_string(getpid());
     setenv("KV_WINDOW", window.c_str(), 1);
-    setenv("KV_PID", player.c_str(), 1);
     setenv("KV_PROBE_PID", probe.c_str(), 1);
     setenv("KV_EVENTS", m_options.eventsPath.c_str(), 1);
     m_driver = Spawn({const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
@@ -291,7 +295,7 @@ int Session::Run()
             std::fprintf(stderr, "playback_probe: no window within 30 s\n");
             return Finish(1);
         }
-        if (m_mappedAt && !m_options.driver.empty() && m_driver == 0)
+        if (m_mappedAt && !m_options.driver.empty() && m_driver == 0 && !m_driverDone)
             StartDriver();
         if (m_driver > 0 && waitpid(m_driver, &status, WNOHANG) == m_driver) {
             m_driver = 0;
@@ -333,6 +337,8 @@ int Session::Run()
 // Ends the player and a driver still running, then prints what was measured.
 int Session::Finish(int status)
 {
+    if (m_player > 0)
+        ReadPeakResidentKiB(m_player, m_peakKiB);
     for (pid_t group : {m_player, m_driver}) {
         if (group <= 0)
             continue;
@@ -355,9 +361,16 @@ int Session::Finish(int status)
     const auto opened = OpenedAt();
     print("window_ms", bool(m_mappedAt), m_mappedAt ? Millis(*m_mappedAt - m_start) : 0, "%.0f");
     print("first_frame_ms", played && opened, played && opened ? Millis(*m_firstFrameAt - *opened) : 0, "%.0f");
-    print("frames_shown", played, m_frames, "%.0f");
-    print("frames_dropped", played, std::max(0, m_options.expectedFrames - m_frames), "%.0f");
+    const int shown = int(std::count(m_framesSeen.begin(), m_framesSeen.end(), true));
+    print("frames_shown", played, shown, "%.0f");
+    print("frames_dropped", played, std::max(0, m_options.expectedFrames - shown), "%.0f");
     print("paints", played, m_paints, "%.0f");
+    std::string missing;
+    for (int frame = 0, listed = 0; played && frame < m_options.expectedFrames && listed < 10; ++frame)
+        if (std::size_t(frame) >= m_framesSeen.size() || !m_framesSeen[std::size_t(frame)]) {
+            missing += (listed++ ? "," : "") + std::to_string(frame);
+        }
+    std::printf("missing_frames=%s\n", !played ? "n/a" : missing.empty() ? "none" : missing.c_str());
     print("cpu_per_s", m_cpuPerSecond >= 0, m_cpuPerSecond, "%.3f");
     print("xserver_cpu_per_s", m_options.serverPid && m_serverCpuPerSecond >= 0, m_serverCpuPerSecond, "%.3f");
     print("peak_rss_mib", m_peakKiB > 0, double(m_peakKiB) / 1024, "%.1f");

@@ -2,13 +2,13 @@
 # Playback benchmark: a 10 s 1080p30 clip (H.264 + AAC in .mp4, MPEG-4 + MP3 in .avi) played in
 # Kestravel's window at 960 x 540, and by gst-play-1.0 and mpv, on one private Xvfb screen.
 # Prints a table per clip; no figure ever fails the run, only a player or harness failure does.
-# Usage: bench/playback/run.sh BUILD_DIR
+# Usage: bench/playback/run.sh BUILD_DIR   (KESTRAVEL=path plays another build of the player)
 set -euo pipefail
 build=$(realpath "${1:?usage: bench/playback/run.sh BUILD_DIR}")
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 probe=$build/bench/playback/playback_probe
-kestravel=$build/player/kestravel
+kestravel=${KESTRAVEL:-$build/player/kestravel}
 cache=$build/bench-cache/playback
 window_width=960 window_height=540
 
@@ -124,7 +124,7 @@ install_missing
 build_probe
 bash "$here/make_clips.sh" "$cache"
 start_display
-mp4=$cache/clip-h264-aac.mp4 avi=$cache/clip-mpeg4-mp3.avi
+mp4=$cache/bars-h264-aac.mp4 avi=$cache/bars-mpeg4-mp3.avi
 [[ -x $kestravel ]] || log "$kestravel not built: its column is pending"
 for clip in "$mp4" "$avi"; do
     for player in "${players[@]}"; do
@@ -134,14 +134,26 @@ for clip in "$mp4" "$avi"; do
 done
 
 echo "Playback, 10 s at 1920x1080 30 fps, Xvfb $DISPLAY 1920x1080x24, $(nproc) CPUs"
-print_table "$mp4" "H.264 + AAC in .mp4"
-print_table "$avi" "MPEG-4 + MP3 in .avi"
+for clip in "$mp4" "$avi"; do
+    case $clip in
+    "$mp4") print_table "$clip" "H.264 + AAC in .mp4" ;;
+    "$avi") print_table "$clip" "MPEG-4 + MP3 in .avi" ;;
+    esac
+    for player in "${players[@]}"; do
+        missing=${figure[$clip,$player,missing_frames]:-none}
+        [[ $missing == none ]] || echo "  $player never showed frame(s) $missing"
+    done
+done
 cat <<NOTE
 
-first frame: kestravel from Enter in its file dialog; gst-play and mpv from process start.
-CPU: utime+stime of the player process over ~9 s from the first frame (/proc/PID/stat);
-  kestravel's window starts once it has been sized to ${window_width}x${window_height}.
-frames: distinct pictures painted over the window (X DAMAGE + a row of pixels read back).
+window shown: process start to the map of its first top-level window (X SubstructureNotify).
+first frame: to the first paint of a clip frame over the window; kestravel's from the Enter in
+  its file dialog (driven by xdotool: right click, 파일 열기, path, Enter), the others' from start.
+frames: the clip's frame numbers read back from the screen at each paint covering the window
+  (X DAMAGE on the root window; one row of pixels gives the number from the scrolling bars).
+CPU: utime+stime of the player process (/proc/PID/stat) per second of wall time, from the first
+  frame to 9.5 s after it; kestravel's from when it has been sized to ${window_width}x${window_height}.
+peak memory: VmHWM of the player process (/proc/PID/status), last read before it ended.
 logs: $work
 NOTE
 if ((failures > 0)); then

@@ -15,16 +15,26 @@ ScreenRect ScreenRect::Intersected(const ScreenRect& other) const
     return {left, top, right - left, bottom - top};
 }
 
+namespace {
+
+// A window may go away between its event and our request about it: not a reason to stop.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
 ScreenWatch::ScreenWatch(const char* displayName) : m_display(XOpenDisplay(displayName))
 {
     if (!m_display)
         throw std::runtime_error("cannot open the X display");
+    XSetErrorHandler(IgnoreError);
     int errorBase = 0;
     if (!XDamageQueryExtension(m_display, &m_damageEventBase, &errorBase)) {
         XCloseDisplay(m_display);
         throw std::runtime_error("the X server has no DAMAGE extension");
     }
     m_root = DefaultRootWindow(m_display);
+    m_screen = {0, 0, DisplayWidth(m_display, DefaultScreen(m_display)),
+                DisplayHeight(m_display, DefaultScreen(m_display))};
     XSelectInput(m_display, m_root, SubstructureNotifyMask);
     m_damage = XDamageCreate(m_display, m_root, XDamageReportRawRectangles);
     XSync(m_display, False);
@@ -68,24 +78,15 @@ void ScreenWatch::Pump(Clock::time_point deadline)
     }
 }
 
-std::optional<ScreenWatch::RowSample> ScreenWatch::SampleRow(int x, int y, int width)
+std::vector<std::uint32_t> ScreenWatch::ReadRow(int x, int y, int width)
 {
+    std::vector<std::uint32_t> pixels;
     XImage* image = XGetImage(m_display, m_root, x, y, unsigned(width), 1, AllPlanes, ZPixmap);
     if (!image)
-        return std::nullopt;
-    RowSample sample;
-    std::uint64_t hash = 14695981039346656037ull;   // FNV-1a
-    int litPixels = 0;
-    for (int column = 0; column < width; ++column) {
-        const unsigned long pixel = XGetPixel(image, column, 0);
-        hash = (hash ^ pixel) * 1099511628211ull;
-        constexpr unsigned long darkGrey = 0x30;
-        if ((pixel & 0xFF) > darkGrey || ((pixel >> 8) & 0xFF) > darkGrey
-            || ((pixel >> 16) & 0xFF) > darkGrey)
-            ++litPixels;
-    }
+        return pixels;
+    pixels.reserve(std::size_t(width));
+    for (int column = 0; column < width; ++column)
+        pixels.push_back(std::uint32_t(XGetPixel(image, column, 0) & 0xFFFFFF));
     XDestroyImage(image);
-    sample.fingerprint = hash;
-    sample.lit = litPixels * 2 > width;
-    return sample;
+    return pixels;
 }

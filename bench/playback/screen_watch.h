@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <vector>
 #include <stdexcept>
 
 using Clock = std::chrono::steady_clock;
@@ -34,17 +34,15 @@ public:
     // Handles the events that arrive until the deadline (returns early once something was handled).
     void Pump(Clock::time_point deadline);
 
-    // One row of screen pixels: a fingerprint of its contents, and whether most of it is lit
-    // (some channel above a dark grey). Nothing when the row cannot be read.
-    struct RowSample {
-        std::uint64_t fingerprint = 0;
-        bool lit = false;
-    };
-    std::optional<RowSample> SampleRow(int x, int y, int width);
+    ScreenRect Screen() const { return m_screen; }
+
+    // One row of screen pixels (inside Screen()), 0xRRGGBB each; empty when it cannot be read.
+    std::vector<std::uint32_t> ReadRow(int x, int y, int width);
 
 private:
     Display* m_display = nullptr;
     Window m_root = 0;
+    ScreenRect m_screen;
     Damage m_damage = 0;
     int m_damageEventBase = 0;
 };

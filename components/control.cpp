@@ -1,5 +1,7 @@
 #include "components/control.h"
 
+#include "components/form.h"
+
 namespace {
 
 TControlBase* asControl(QObject* object)
@@ -41,6 +43,17 @@ void TControlBase::realignParent()
 {
     if (auto* parent = asControl(widget()->parentWidget()))
         parent->AlignControls();
+}
+
+void TControlBase::giveFocusBackToForm()
+{
+    QWidget* self = widget();
+    auto* form = dynamic_cast<TForm*>(self->window());
+    if (!form || form == self)
+        return;
+    QWidget* focused = form->focusWidget();
+    if (focused && (focused == self || self->isAncestorOf(focused)))
+        form->setFocus(Qt::OtherFocusReason);
 }
 
 void TControlBase::AlignControls()

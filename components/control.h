@@ -35,6 +35,9 @@ protected:
     // Moves and sizes the control, then lays out its own children at once.
     void setBoundsNow(const QRect& bounds);
     void realignParent();
+    // Hiding a control that holds the focus (itself or a child) gives the focus to its form
+    // itself; Qt alone would pass it on to the next tab stop.
+    void giveFocusBackToForm();
 
 private:
     TAlign m_align = TAlign::alNone;
@@ -69,6 +72,8 @@ public:
     {
         if (visible == Visible())
             return;
+        if (!visible)
+            giveFocusBackToForm();
         this->setVisible(visible);
         realignParent();
     }

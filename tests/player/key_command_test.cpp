@@ -59,8 +59,9 @@ void KeyCommandTest::characterReachesExactlyOneEvent_data()
     QTest::newRow("the window itself") << "window" << 1 << 0;
     QTest::newRow("seek bar") << "seek bar" << 0 << 0;
     QTest::newRow("volume slider") << "volume" << 0 << 0;
-    // Hiding the box takes the focus on to the next tab stop, the surface.
-    QTest::newRow("seek bar, then the box hidden") << "seek bar, hidden" << 0 << 1;
+    // Hiding the box gives the focus back to the window itself, not to the next tab stop.
+    QTest::newRow("seek bar, then the box hidden") << "seek bar, hidden" << 1 << 0;
+    QTest::newRow("volume slider, then the box hidden") << "volume, hidden" << 1 << 0;
 }
 
 void KeyCommandTest::characterReachesExactlyOneEvent()
@@ -80,7 +81,7 @@ void KeyCommandTest::characterReachesExactlyOneEvent()
         target = w.DSVideoWindowEx21;
     else if (focus.startsWith("seek bar"))
         target = w.DSTrackBar1;
-    else if (focus == "volume")
+    else if (focus.startsWith("volume"))
         target = w.SoundLevel;
     if (target) {
         target->setFocus();
@@ -89,8 +90,10 @@ void KeyCommandTest::characterReachesExactlyOneEvent()
         QApplication::focusWidget()->clearFocus();
         QTRY_COMPARE(QApplication::focusWidget(), nullptr);
     }
-    if (focus.endsWith("hidden"))
+    if (focus.endsWith("hidden")) {
         PlayerFixture::Choose(w.ActControl);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&w));
+    }
 
     type(w, '.');
     QCOMPARE(counter.form, formEvents);

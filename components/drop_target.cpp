@@ -22,10 +22,12 @@ std::vector<std::string> localFiles(const QMimeData* data)
     return files;
 }
 
-// A drop is taken as a link only, so the source has to allow one.
+// A drag is taken as a link only, so the source has to allow one. Only the offered format is
+// looked at while the drag moves; the paths are read at the drop.
 bool acceptable(const QDropEvent* event)
 {
-    return (event->possibleActions() & Qt::LinkAction) && !localFiles(event->mimeData()).empty();
+    return (event->possibleActions() & Qt::LinkAction) && event->mimeData() &&
+           event->mimeData()->hasUrls();
 }
 
 } // namespace

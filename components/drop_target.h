@@ -1,5 +1,6 @@
 #pragma once
-// Accepts local files dropped onto a target widget, as a link only, and hands over their paths.
+// Accepts local files dropped onto a target widget, as a link only, and hands over their paths,
+// which it reads at the drop (a drag that moves over the target is judged by its format alone).
 
 #include <QObject>
 #include <QPointer>

@@ -101,8 +101,10 @@ private slots:
                                         Qt::CopyAction | Qt::MoveAction);
         QVERIFY(!result.entered);
         QVERIFY(!result.dropped);
-        // Nothing local to read.
+        // Nothing local to read: the drag is welcome, as only its format is looked at before
+        // the drop, but the drop takes nothing.
         result = dragAndDrop(&surface, {QUrl(QStringLiteral("https://example.org/a.avi"))});
+        QVERIFY(result.entered);
         QVERIFY(!result.dropped);
         result = dragAndDrop(&surface, {});
         QVERIFY(!result.dropped);

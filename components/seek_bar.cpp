@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProxyStyle>
 
 #include <algorithm>
 
@@ -29,6 +30,23 @@ bool isNavigationKey(int key)
     }
 }
 
+// The application's look, with a thumb as long as the bar asks.
+class ThumbLengthStyle : public QProxyStyle {
+public:
+    explicit ThumbLengthStyle(const int& length) : m_length(length) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_SliderLength)
+            return m_length;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    const int& m_length;
+};
+
 // 100 ns units to milliseconds: truncated, then the low 32 bits.
 std::uint32_t milliseconds(std::int64_t units)
 {
@@ -42,6 +60,9 @@ TDSTrackBar::TDSTrackBar(QWidget* parent) : TControl<QSlider>(Qt::Horizontal, pa
     setRange(0, 10);
     setPageStep(2);
     setSingleStep(1);
+    auto* style = new ThumbLengthStyle(m_thumbLength);
+    style->setParent(this);
+    setStyle(style);
     m_timer.setInterval(int(m_timerInterval));
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { HandleGuarded([this] { Tick(); }); });
     // actionTriggered comes before the new position is taken; take it first, so that OnChange
@@ -78,6 +99,13 @@ void TDSTrackBar::SetTimerInterval(std::uint32_t interval)
     m_timerInterval = std::max<std::uint32_t>(interval, 1);
     // Qt holds intervals as int; one beyond that range cannot be had, and arming says so.
     m_timer.setInterval(static_cast<int>(m_timerInterval));
+}
+
+void TDSTrackBar::SetThumbLength(int length)
+{
+    m_thumbLength = std::max(length, 1);
+    updateGeometry();
+    update();
 }
 
 void TDSTrackBar::SetMin(std::int32_t min)

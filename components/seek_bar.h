@@ -52,6 +52,10 @@ public:
     void SetMax(std::int32_t max);
     void SetPosition(std::int32_t position);
 
+    // The thumb's length along the bar, in pixels; 20 by default.
+    int ThumbLength() const { return m_thumbLength; }
+    void SetThumbLength(int length);
+
     std::function<void()> OnChange;
     std::function<void()> OnExit;
     std::function<void(std::uint32_t CurrentPos, std::uint32_t StopPos)> OnTimer;
@@ -81,5 +85,6 @@ private:
     QPointer<TFilterGraph> m_graph; // the graph may go first
     QTimer m_timer;
     std::uint32_t m_timerInterval = 1000;
+    int m_thumbLength = 20;
     bool m_leftButtonHeld = false; // ticks are skipped meanwhile
 };

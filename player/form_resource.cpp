@@ -80,6 +80,7 @@ void TForm1::BuildComponents()
     place(DSTrackBar1, 0, 40, 300, 20);
     DSTrackBar1->SetAlign(TAlign::alBottom);
     DSTrackBar1->SetTimerInterval(100);
+    DSTrackBar1->SetThumbLength(10);
 
     SoundLevel = new TsuiTrackBar(ControlPanel);
     place(SoundLevel, 224, 16, 73, 20);

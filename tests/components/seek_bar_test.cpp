@@ -19,14 +19,13 @@ constexpr int PlayTimeout = 15000;
 class ProbedBar : public TDSTrackBar {
 public:
     using TDSTrackBar::TDSTrackBar;
-    QPoint ThumbCentre()
+    QRect Thumb()
     {
         QStyleOptionSlider option;
         initStyleOption(&option);
-        return style()
-            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this)
-            .center();
+        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     }
+    QPoint ThumbCentre() { return Thumb().center(); }
 };
 
 // A bar in a shown window with a second control to take the focus, and a graph holding the
@@ -93,7 +92,12 @@ private slots:
 
     void startsAtItsDefaults()
     {
-        TDSTrackBar bar;
+        ProbedBar bar;
+        bar.setGeometry(0, 0, 300, 20);
+        QCOMPARE(bar.ThumbLength(), 20);
+        QCOMPARE(bar.Thumb().width(), 20);
+        bar.SetThumbLength(10);
+        QCOMPARE(bar.Thumb().width(), 10);
         QCOMPARE(bar.TimerInterval(), 1000u);
         QCOMPARE(bar.Min(), 0);
         QCOMPARE(bar.Max(), 10);

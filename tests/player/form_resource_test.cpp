@@ -80,6 +80,7 @@ void FormResourceTest::startState()
     QCOMPARE(w.SoundLevel->Position(), 0);
     QCOMPARE(w.DSTrackBar1->TimerInterval(), 100u);
     QCOMPARE(w.DSTrackBar1->Max(), 10);
+    QCOMPARE(w.DSTrackBar1->ThumbLength(), 10);
     QCOMPARE(w.DSVideoWindowEx21->AspectRatio(), TAspectRatio::rmLetterBox);
     QVERIFY(w.SAMILabel->HTMLText().empty());
     // Every control starts black; the label follows the caption strip.

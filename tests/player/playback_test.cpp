@@ -242,26 +242,40 @@ void PlaybackTest::failuresAreReported()
         path = clips::Path(qPrintable(name));
     }
 
+    // The report, the new path as the title, the cursor at 1, a graph that holds nothing and
+    // plays nothing.
+    const QStringList accepted = report.replace("%1", title(path)).split(" | ");
+    const auto failedOpen = [&] {
+        QCOMPARE(fixture.Reports().size(), 1);
+        QVERIFY2(accepted.contains(fixture.Reports().front()),
+                 qPrintable(fixture.Reports().front()));
+        QCOMPARE(w.windowTitle(), title(path));
+        QCOMPARE(SAMIIndex, 1);
+        QVERIFY(w.FilterGraph->Active());
+        QVERIFY(!w.DSTrackBar1->TimerArmed());
+        QCOMPARE(fixture.Position(), -1);
+        fixture.ClearReports();
+    };
+
+    // The first open fails: the volume slider is not moved to the stored volume.
+    fixture.OpenByDialog(path);
+    failedOpen();
+    QCOMPARE(w.SoundLevel->Position(), 0);
+
     // Opened while another file plays: that one stops, the new path is the title.
     fixture.OpenByDialog(clips::Path(clips::MjpegMp3Avi));
     QVERIFY(fixture.PositionGrows());
     fixture.OpenByDialog(path);
-    QCOMPARE(fixture.Reports().size(), 1);
-    const QStringList accepted = report.replace("%1", title(path)).split(" | ");
-    QVERIFY2(accepted.contains(fixture.Reports().front()), qPrintable(fixture.Reports().front()));
-    QCOMPARE(w.windowTitle(), title(path));
-    QCOMPARE(SAMIIndex, 1);
-    QVERIFY(w.FilterGraph->Active());
-    QVERIFY(!w.DSTrackBar1->TimerArmed());
-    QCOMPARE(fixture.Position(), -1);
+    failedOpen();
 
     // The program stays usable: the next file plays.
-    fixture.ClearReports();
     fixture.OpenByDialog(clips::Path(clips::MjpegMp3Avi));
     QVERIFY(fixture.PositionGrows());
     QVERIFY(fixture.Reports().isEmpty());
 }
 
+// By the dialog and by a drop alike: the command ends before PlayFile, so the old media plays on
+// under its title, the cursor stays where it was and the cue table is untouched.
 void PlaybackTest::rejectedStartKeepsTheOldMediaPlaying()
 {
     PlayerFixture fixture;
@@ -273,10 +287,19 @@ void PlaybackTest::rejectedStartKeepsTheOldMediaPlaying()
     const QString media = fixture.ScratchPath("bad.avi");
     QVERIFY(QFile::copy(title(clips::Path(clips::Mpeg4Mp3Avi)), media));
     WriteSami(PlayerFixture::Bytes(media), {{"1000", "fine"}, {"12a", "rejected"}});
-    fixture.OpenByDialog(PlayerFixture::Bytes(media));
-    QCOMPARE(fixture.Reports(), QStringList{"'12a' is not a valid integer value."});
-    QCOMPARE(w.windowTitle(), title(playing));
-    QVERIFY(fixture.PositionGrows());
+    for (const bool dropped : {false, true}) {
+        SAMIIndex = 7;
+        if (dropped)
+            drop(w, {PlayerFixture::Bytes(media)});
+        else
+            fixture.OpenByDialog(PlayerFixture::Bytes(media));
+        QCOMPARE(fixture.Reports(), QStringList{"'12a' is not a valid integer value."});
+        QCOMPARE(w.windowTitle(), title(playing));
+        QCOMPARE(SAMIIndex, 7);
+        QCOMPARE(SAMIItems.size(), std::size_t(1));
+        QVERIFY(fixture.PositionGrows());
+        fixture.ClearReports();
+    }
 }
 
 PLAYER_TEST_MAIN(PlaybackTest)

@@ -1,9 +1,10 @@
 // Files dropped on the target: taken as a link only, the local paths in the drop's order, OnDrop
 // once after the data has been read and only when something was read.
 
-#include "components/application.h"
 #include "components/drop_target.h"
 #include "components/panel.h"
+
+#include "tests/support/report_recorder.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -50,15 +51,10 @@ std::string bytes(const QString& path)
 class DropTargetTest : public QObject {
     Q_OBJECT
 
-    QStringList m_reports;
+    ReportRecorder m_reports;
 
 private slots:
-    void init()
-    {
-        m_reports.clear();
-        TApplication::SetReportForTests(
-            [this](const QString&, const QString& text) { m_reports << text; });
-    }
+    void init() { m_reports.Texts.clear(); }
 
     void threeFilesInOrder()
     {
@@ -127,7 +123,7 @@ private slots:
         target.OnDrop = [] { throw std::runtime_error("'12a' is not a valid integer value"); };
         const DropResult result = dragAndDrop(&surface, {QUrl::fromLocalFile("/tmp/a.avi")});
         QVERIFY(result.dropped);
-        QCOMPARE(m_reports, QStringList{"'12a' is not a valid integer value."});
+        QCOMPARE(m_reports.Texts, QStringList{"'12a' is not a valid integer value."});
     }
 
     void targetGoneFirst()

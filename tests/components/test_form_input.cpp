@@ -2,12 +2,13 @@
 // the right-button menu, the title bar's buttons and drags, and resizing by the frame's edges.
 
 #include "components/action.h"
-#include "components/application.h"
 #include "components/form.h"
 #include "components/panel.h"
 #include "components/popup_menu.h"
 #include "components/skinned_form.h"
 #include "components/volume_slider.h"
+
+#include "tests/support/report_recorder.h"
 
 #include <QApplication>
 #include <QTest>
@@ -71,15 +72,10 @@ void closePopupWhenShown(QMenu* expected, bool* seen)
 class FormInputTest : public QObject {
     Q_OBJECT
 
-    QStringList m_reports;
+    ReportRecorder m_reports;
 
 private slots:
-    void init()
-    {
-        m_reports.clear();
-        TApplication::SetReportForTests(
-            [this](const QString&, const QString& text) { m_reports << text; });
-    }
+    void init() { m_reports.Texts.clear(); }
 
     void closeEndsTheApplication()
     {
@@ -106,7 +102,7 @@ private slots:
                  7);
         // The same through the window system's close: reported, window still there.
         QCOMPARE(runLoopAfter([&] { QVERIFY(!w.form.close()); }, 7), 7);
-        QCOMPARE(m_reports, QStringList{"stop failed."});
+        QCOMPARE(m_reports.Texts, QStringList{"stop failed."});
         QVERIFY(w.form.isVisible());
     }
 
@@ -221,7 +217,7 @@ private slots:
         w.form.setFocus();
         w.form.OnKeyPress = [](char&) { throw std::runtime_error("key failed"); };
         QTest::keyClick(&w.form, 'x');
-        QCOMPARE(m_reports, QStringList{"key failed."});
+        QCOMPARE(m_reports.Texts, QStringList{"key failed."});
     }
 
     void rightClickShowsThePopupMenu()

@@ -2,8 +2,9 @@
 // actions, check states that run no handler, and choosing an item through the guard.
 
 #include "components/action.h"
-#include "components/application.h"
 #include "components/popup_menu.h"
+
+#include "tests/support/report_recorder.h"
 
 #include <QApplication>
 #include <QTest>
@@ -37,15 +38,10 @@ int checkMarkInk(QMenu& menu, QAction* item)
 class PopupMenuTest : public QObject {
     Q_OBJECT
 
-    QStringList m_reports;
+    ReportRecorder m_reports;
 
 private slots:
-    void init()
-    {
-        m_reports.clear();
-        TApplication::SetReportForTests(
-            [this](const QString&, const QString& text) { m_reports << text; });
-    }
+    void init() { m_reports.Texts.clear(); }
 
     void itemGeometry()
     {
@@ -125,7 +121,7 @@ private slots:
         // A handler that fails before it toggles: reported, and the mark stays the action's.
         pause.OnExecute = [] { throw std::runtime_error("Could not pause ($80004005)."); };
         item->trigger();
-        QCOMPARE(m_reports, QStringList{"Could not pause ($80004005)."});
+        QCOMPARE(m_reports.Texts, QStringList{"Could not pause ($80004005)."});
         QVERIFY(pause.Checked());
         QVERIFY(item->isChecked());
 

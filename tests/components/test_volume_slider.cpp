@@ -1,9 +1,10 @@
 // The volume slider: its range and steps, and OnChange on every change of the position from
 // the last one reported, whether the program or the user moved it.
 
-#include "components/application.h"
 #include "components/panel.h"
 #include "components/volume_slider.h"
+
+#include "tests/support/report_recorder.h"
 
 #include <QTest>
 
@@ -50,15 +51,10 @@ struct Slider {
 class VolumeSliderTest : public QObject {
     Q_OBJECT
 
-    QStringList m_reports;
+    ReportRecorder m_reports;
 
 private slots:
-    void init()
-    {
-        m_reports.clear();
-        TApplication::SetReportForTests(
-            [this](const QString&, const QString& text) { m_reports << text; });
-    }
+    void init() { m_reports.Texts.clear(); }
 
     void settings()
     {
@@ -91,7 +87,7 @@ private slots:
         s.slider->OnChange = [] { throw std::runtime_error("no"); };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.slider->SetPosition(10));
         QCOMPARE(s.slider->Position(), 10);
-        QVERIFY(m_reports.isEmpty());
+        QVERIFY(m_reports.Texts.isEmpty());
     }
 
     void userChanges()
@@ -120,7 +116,7 @@ private slots:
         s.slider->OnChange = [] { throw std::runtime_error("Volume failed"); };
         QTest::keyClick(s.slider, Qt::Key_End);
         QCOMPARE(s.slider->Position(), 10000);
-        QCOMPARE(m_reports, QStringList{"Volume failed."});
+        QCOMPARE(m_reports.Texts, QStringList{"Volume failed."});
     }
 };
 

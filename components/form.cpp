@@ -4,7 +4,6 @@
 #include "components/popup_menu.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -344,12 +343,7 @@ void TForm::keyPressEvent(QKeyEvent* event)
 
 void TForm::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!PopupMenu) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    PopupMenu->Popup(event->globalPos());
+    TsuiPopupMenu::PopupFor(PopupMenu, event);
 }
 
 void TForm::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 #include "components/action.h"
 #include "components/application.h"
 
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -221,6 +222,16 @@ TsuiPopupMenu* TsuiPopupMenu::AddSubmenu(const QString& caption)
 void TsuiPopupMenu::Popup(QPoint globalPos)
 {
     exec(globalPos);
+}
+
+void TsuiPopupMenu::PopupFor(TsuiPopupMenu* menu, QContextMenuEvent* event)
+{
+    if (!menu) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    menu->Popup(event->globalPos());
 }
 
 void TsuiPopupMenu::refreshItems()

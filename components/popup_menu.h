@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPointer>
 
+class QContextMenuEvent;
+
 // One entry of a TsuiPopupMenu. An entry bound to an action shows the action's caption and check
 // mark; choosing it runs the action's OnExecute through HandleGuarded.
 class TMenuItem : public QAction {
@@ -39,6 +41,9 @@ public:
 
     // Shows the menu at a global position and returns once it has closed (modal, like QMenu::exec).
     void Popup(QPoint globalPos);
+    // Answers a context-menu request of a control with this menu at the request's position; with
+    // no menu (null) the request is passed on to the control's parent.
+    static void PopupFor(TsuiPopupMenu* menu, QContextMenuEvent* event);
 
 private:
     void refreshItems();

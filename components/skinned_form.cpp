@@ -2,7 +2,6 @@
 
 #include "components/popup_menu.h"
 
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -308,10 +307,5 @@ void TsuiForm::toggleMaximized()
 
 void TsuiForm::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!PopupMenu) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    PopupMenu->Popup(event->globalPos());
+    TsuiPopupMenu::PopupFor(PopupMenu, event);
 }

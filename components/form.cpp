@@ -230,6 +230,15 @@ void TForm::showEvent(QShowEvent* event)
     HandleGuarded([this] { setBounds(geometry()); });
 }
 
+void TForm::changeEvent(QEvent* event)
+{
+    TControl<QWidget>::changeEvent(event);
+    // The form holds the focus itself only after a control that held it was hidden; once away
+    // and back, its first tab stop takes it, where Qt would leave it with the form.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && focusWidget() == this)
+        focusNextPrevChild(true);
+}
+
 void TForm::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

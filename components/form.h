@@ -77,7 +77,8 @@ public:
     // Raised by Close() with caHide; caNone keeps the window open.
     std::function<void(TCloseAction& action)> OnClose;
     // A character typed while the form itself holds the focus (none of its controls), one call
-    // per byte of its code-page-949 form. Key is not consumed.
+    // per byte of its code-page-949 form. Key is not consumed. A form that becomes active while
+    // it holds the focus itself hands the focus to its first tab stop.
     std::function<void(char& key)> OnKeyPress;
     // Shown on a right click on the form's own area (its frame) and on children that have none.
     TsuiPopupMenu* PopupMenu = nullptr;
@@ -90,6 +91,7 @@ protected:
     void setBounds(const QRect& bounds) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -62,6 +62,9 @@ void KeyCommandTest::characterReachesExactlyOneEvent_data()
     // Hiding the box gives the focus back to the window itself, not to the next tab stop.
     QTest::newRow("seek bar, then the box hidden") << "seek bar, hidden" << 1 << 0;
     QTest::newRow("volume slider, then the box hidden") << "volume, hidden" << 1 << 0;
+    // Active again with none of its controls focused, the window focuses its first tab stop.
+    QTest::newRow("the box hidden, then the window active again")
+        << "seek bar, hidden, reactivated" << 0 << 1;
 }
 
 void KeyCommandTest::characterReachesExactlyOneEvent()
@@ -90,9 +93,18 @@ void KeyCommandTest::characterReachesExactlyOneEvent()
         QApplication::focusWidget()->clearFocus();
         QTRY_COMPARE(QApplication::focusWidget(), nullptr);
     }
-    if (focus.endsWith("hidden")) {
+    if (focus.contains("hidden")) {
         PlayerFixture::Choose(w.ActControl);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&w));
+    }
+    if (focus.endsWith("reactivated")) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DSVideoWindowEx21));
     }
 
     type(w, '.');

@@ -149,8 +149,8 @@ void TForm1::BuildMenu()
 }
 
 // The complete binding table: no other event of any component is handled (the end of the
-// media included). The surface's resize event, which the design binds to FormCreate, is never
-// raised, so it has no binding here; FormCreate runs once, from the constructor.
+// media included). The surface lays out its own panels and raises no resize event, so
+// FormCreate is bound to nothing and runs once, from the constructor.
 void TForm1::BindEvents()
 {
     OnResize = [this] { FormResize(); };

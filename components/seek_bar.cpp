@@ -30,23 +30,6 @@ bool isNavigationKey(int key)
     }
 }
 
-// The application's look, with a thumb as long as the bar asks.
-class ThumbLengthStyle : public QProxyStyle {
-public:
-    explicit ThumbLengthStyle(const int& length) : m_length(length) {}
-
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override
-    {
-        if (metric == PM_SliderLength)
-            return m_length;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-
-private:
-    const int& m_length;
-};
-
 // 100 ns units to milliseconds: truncated, then the low 32 bits.
 std::uint32_t milliseconds(std::int64_t units)
 {
@@ -55,14 +38,28 @@ std::uint32_t milliseconds(std::int64_t units)
 
 } // namespace
 
+// The application's look, with a thumb of the bar's own length.
+class TDSTrackBar::ThumbLengthStyle : public QProxyStyle {
+public:
+    int Length = 20;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_SliderLength)
+            return Length;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 TDSTrackBar::TDSTrackBar(QWidget* parent) : TControl<QSlider>(Qt::Horizontal, parent)
 {
     setRange(0, 10);
     setPageStep(2);
     setSingleStep(1);
-    auto* style = new ThumbLengthStyle(m_thumbLength);
-    style->setParent(this);
-    setStyle(style);
+    m_style = new ThumbLengthStyle;
+    m_style->setParent(this);
+    setStyle(m_style);
     m_timer.setInterval(int(m_timerInterval));
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { HandleGuarded([this] { Tick(); }); });
     // actionTriggered comes before the new position is taken; take it first, so that OnChange
@@ -101,9 +98,14 @@ void TDSTrackBar::SetTimerInterval(std::uint32_t interval)
     m_timer.setInterval(static_cast<int>(m_timerInterval));
 }
 
+int TDSTrackBar::ThumbLength() const
+{
+    return m_style->Length;
+}
+
 void TDSTrackBar::SetThumbLength(int length)
 {
-    m_thumbLength = std::max(length, 1);
+    m_style->Length = std::max(length, 1);
     updateGeometry();
     update();
 }

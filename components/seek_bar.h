@@ -53,7 +53,7 @@ public:
     void SetPosition(std::int32_t position);
 
     // The thumb's length along the bar, in pixels; 20 by default.
-    int ThumbLength() const { return m_thumbLength; }
+    int ThumbLength() const;
     void SetThumbLength(int length);
 
     std::function<void()> OnChange;
@@ -85,6 +85,7 @@ private:
     QPointer<TFilterGraph> m_graph; // the graph may go first
     QTimer m_timer;
     std::uint32_t m_timerInterval = 1000;
-    int m_thumbLength = 20;
+    class ThumbLengthStyle;
+    ThumbLengthStyle* m_style = nullptr; // owned as a child
     bool m_leftButtonHeld = false; // ticks are skipped meanwhile
 };

@@ -67,6 +67,22 @@ void logRemaining(GstBus* bus)
         LogBusMessage(message.get());
 }
 
+// libav starts a thread per core, and each frame thread holds pictures of its own: playing
+// 1080p, 15 threads peaked at 814 MiB where 2 took 322 MiB for the same CPU time, and 2 keep
+// up with 1080p30 even on two cores.
+int decoderThreads()
+{
+    return std::clamp(int(g_get_num_processors()) / 8, 2, 4);
+}
+
+void limitDecoderThreads(GstElement*, GstElement* element, gpointer)
+{
+    const GParamSpec* threads =
+        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
+    if (threads && G_PARAM_SPEC_VALUE_TYPE(threads) == G_TYPE_INT)
+        g_object_set(element, "max-threads", decoderThreads(), nullptr);
+}
+
 } // namespace
 
 TFilterGraph::TFilterGraph(QObject* parent) : QObject(parent)
@@ -121,6 +137,7 @@ void TFilterGraph::createPipeline()
             g_object_set(audioSink.get(), "sync", TRUE, nullptr);
         g_object_set(pipeline.get(), "audio-sink", audioSink.get(), nullptr);
     }
+    g_signal_connect(pipeline.get(), "element-setup", G_CALLBACK(&limitDecoderThreads), nullptr);
     m_bus.reset(gst_element_get_bus(pipeline.get()));
     m_pipeline = std::move(pipeline);
     ++m_generation;
@@ -128,6 +145,7 @@ void TFilterGraph::createPipeline()
     m_hasMedia = false;
     gst_bus_set_sync_handler(m_bus.get(), &TFilterGraph::onBusMessage, this, nullptr);
     m_relay->SetSink(m_frameSink);
+    m_relay->SetTargetSize(m_videoTargetSize);
     applyVolume();
 }
 
@@ -238,6 +256,13 @@ void TFilterGraph::waitForPreroll()
                  static_cast<long long>(m_prerollTimeout.count()));
     abandonPipeline();
     throw GraphFailure("The media did not become ready to play in time.", GraphCode::Failed);
+}
+
+void TFilterGraph::SetVideoTargetSize(QSize size)
+{
+    m_videoTargetSize = size;
+    if (m_relay)
+        m_relay->SetTargetSize(size);
 }
 
 void TFilterGraph::SetGraphVolume(std::int32_t volume)

@@ -1,6 +1,7 @@
 #pragma once
 // The media graph: a GStreamer playbin whose video goes to an appsink (frames for the linked
-// frame sink, the video surface) and whose audio goes to the system's sink.
+// frame sink, the video surface, at the size it paints them) and whose audio goes to the
+// system's sink.
 //
 // Threads: every member is called on the GUI thread, and the clients hear of each operation
 // inside it. The bus is read on the GUI thread only: what it reports (the video size, a new
@@ -15,6 +16,7 @@
 #include "components/gst_handles.h"
 
 #include <QObject>
+#include <QSize>
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +73,11 @@ public:
     void Link(GraphClient* client);
     void Unlink(GraphClient* client);
 
+    // The size the linked surface paints the video at: frames come no larger than it (never
+    // larger than the video), sampled down before their colour conversion. Empty: the video's
+    // own size. A change hands the newest frame over again; it holds for later graphs too.
+    void SetVideoTargetSize(QSize size);
+
     // How long RenderMediaFile waits for the media to become playable; 10 s by default.
     std::chrono::milliseconds PrerollTimeout() const { return m_prerollTimeout; }
     void SetPrerollTimeout(std::chrono::milliseconds timeout) { m_prerollTimeout = timeout; }
@@ -109,6 +116,7 @@ private:
     unsigned m_renders = 0; // numbers each render's state change
     std::atomic<bool> m_drainQueued = false;
 
+    QSize m_videoTargetSize;
     std::int32_t m_volume = 10000;
     std::chrono::milliseconds m_prerollTimeout{10000};
     std::vector<GraphClient*> m_clients;

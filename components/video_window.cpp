@@ -183,6 +183,10 @@ void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
             return;
         }
         painter.drawImage(videoRect, frame.image);
+        // Frames come at the size they are painted at (in device pixels), so most paints only
+        // copy.
+        if (m_graph)
+            m_graph->SetVideoTargetSize((QSizeF(videoRect.size()) * devicePixelRatioF()).toSize());
         if (frame.serial != m_lastShownSerial) {
             m_lastShownSerial = frame.serial;
             ++m_framesShown;

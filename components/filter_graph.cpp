@@ -418,9 +418,12 @@ void TFilterGraph::handleMessage(GstMessage* message)
                 OnGraphClockChanged();
         });
     } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_CLOCK_LOST && fromPipeline) {
-        // The clock's provider went (an audio device): a pause and a run pick a new one.
-        gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
-        gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
+        // The clock's provider went (an audio device): a pause and a run pick a new one. Only
+        // while the graph is meant to play, or a pause made meanwhile would be undone.
+        if (GST_STATE_TARGET(m_pipeline.get()) == GST_STATE_PLAYING) {
+            gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
+            gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the benchmark's two 10 s 1080p30 clips into CACHE_DIR unless they are already there:
-# bars-h264-aac.mp4 (x264 + AAC in MP4) and bars-mpeg4-mp3.avi (MPEG-4 part 2 + MP3 in AVI).
+# bars-h264-i420-aac.mp4 (8-bit 4:2:0 x264 + AAC in MP4) and bars-mpeg4-mp3.avi (MPEG-4 part 2 + MP3 in AVI).
 # The picture: colour bars scrolling 4 pixels a frame to the left with a running clock, so every
 # frame differs and the decoders do real work, and a fixed black strip 16 pixels wide at the
 # centre (x 952..967, y 300..599) that the probe measures the scroll against (frame_index.h).
@@ -42,7 +42,7 @@ encode() {
 }
 
 aac=$(aac_encoder)
-encode "$cache/bars-h264-aac.mp4" mp4mux \
-  "x264enc bitrate=8000 speed-preset=fast ! h264parse" "$aac ! aacparse"
+encode "$cache/bars-h264-i420-aac.mp4" mp4mux \
+  "video/x-raw,format=I420 ! x264enc bitrate=8000 speed-preset=fast ! h264parse" "$aac ! aacparse"
 encode "$cache/bars-mpeg4-mp3.avi" avimux \
   "avenc_mpeg4 bitrate=8000000" "lamemp3enc target=bitrate bitrate=192 ! mpegaudioparse"

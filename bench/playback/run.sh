@@ -124,7 +124,7 @@ install_missing
 build_probe
 bash "$here/make_clips.sh" "$cache"
 start_display
-mp4=$cache/bars-h264-aac.mp4 avi=$cache/bars-mpeg4-mp3.avi
+mp4=$cache/bars-h264-i420-aac.mp4 avi=$cache/bars-mpeg4-mp3.avi
 [[ -x $kestravel ]] || log "$kestravel not built: its column is pending"
 for clip in "$mp4" "$avi"; do
     for player in "${players[@]}"; do

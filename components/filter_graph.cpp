@@ -367,6 +367,17 @@ void TFilterGraph::Link(GraphClient* client)
         client->GraphCreated(*this);
 }
 
+void RelinkGraphClient(GraphClient* client, QPointer<TFilterGraph>& linked, TFilterGraph* graph)
+{
+    if (graph == linked)
+        return;
+    if (linked)
+        linked->Unlink(client);
+    linked = graph;
+    if (linked)
+        linked->Link(client);
+}
+
 void TFilterGraph::Unlink(GraphClient* client)
 {
     std::erase(m_clients, client);

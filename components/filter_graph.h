@@ -16,6 +16,7 @@
 #include "components/gst_handles.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 
 #include <atomic>
@@ -122,3 +123,7 @@ private:
     std::vector<GraphClient*> m_clients;
     FrameSink* m_frameSink = nullptr;
 };
+
+// Moves client from the graph that linked holds to graph (nullptr only unlinks), keeping linked
+// up to date; what a client's SetFilterGraph does.
+void RelinkGraphClient(GraphClient* client, QPointer<TFilterGraph>& linked, TFilterGraph* graph);

@@ -77,13 +77,7 @@ TDSTrackBar::~TDSTrackBar()
 
 void TDSTrackBar::SetFilterGraph(TFilterGraph* graph)
 {
-    if (graph == m_graph)
-        return;
-    if (m_graph)
-        m_graph->Unlink(this);
-    m_graph = graph;
-    if (m_graph)
-        m_graph->Link(this);
+    RelinkGraphClient(this, m_graph, graph);
 }
 
 bool TDSTrackBar::hasGraph() const

@@ -36,13 +36,7 @@ TDSVideoWindowEx2::~TDSVideoWindowEx2()
 
 void TDSVideoWindowEx2::SetFilterGraph(TFilterGraph* graph)
 {
-    if (graph == m_graph)
-        return;
-    if (m_graph)
-        m_graph->Unlink(this);
-    m_graph = graph;
-    if (m_graph)
-        m_graph->Link(this);
+    RelinkGraphClient(this, m_graph, graph);
 }
 
 TFilterGraph* TDSVideoWindowEx2::FilterGraph() const

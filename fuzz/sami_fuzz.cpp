@@ -15,17 +15,6 @@
 
 namespace {
 
-bool sameTable(const SAMITable& a, const SAMITable& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t slot = 0; slot < a.size(); ++slot) {
-        if (a[slot].Start != b[slot].Start || a[slot].Text != b[slot].Text)
-            return false;
-    }
-    return true;
-}
-
 void require(bool condition)
 {
     if (!condition)
@@ -53,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(!items.empty() && items.size() <= SAMICapacity);
     if (error)
-        require(sameTable(items, previous));
+        require(items == previous);
 
     // The literal steps are quadratic: compare on the short bodies that fuzzing mostly makes.
     if (body.size() <= 8192) {
         const LiteralSplit literal = literalSplit(body, previous);
         require(literal.error == error);
         if (!error)
-            require(sameTable(items, literal.table));
+            require(items == literal.table);
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 struct SAMIData {
     std::int32_t Start = 0;  // milliseconds of playback, as written in the SYNC tag (may be negative)
     std::string Text;        // markup from the end of the SYNC tag up to the next one
+
+    friend bool operator==(const SAMIData&, const SAMIData&) = default;
 };
 
 // Slot 0 is never filled; blocks occupy slots 1 upward in body order. Readers bound every

@@ -10,17 +10,6 @@
 
 namespace {
 
-bool sameTable(const SAMITable& a, const SAMITable& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t slot = 0; slot < a.size(); ++slot) {
-        if (a[slot].Start != b[slot].Start || a[slot].Text != b[slot].Text)
-            return false;
-    }
-    return true;
-}
-
 // Random mixes of SYNC tags in various cases and of the bytes the split looks for.
 std::string generatedBody(std::mt19937& random)
 {
@@ -48,12 +37,12 @@ TEST(SplitAgainstTheLiteralSteps, AgreeOnGeneratedBodies)
         try {
             ParseSAMIBody(body, items);
             ASSERT_FALSE(literal.error) << "literal steps rejected: " << body;
-            ASSERT_TRUE(sameTable(items, literal.table)) << body;
+            ASSERT_TRUE(items == literal.table) << body;
             multiBlock += items.size() > 2;
         } catch (const EConvertError& error) {
             ASSERT_TRUE(literal.error) << "only the fast split rejected: " << body;
             ASSERT_EQ(error.what(), *literal.error) << body;
-            ASSERT_TRUE(sameTable(items, previous)) << body;  // the mend: nothing changed
+            ASSERT_TRUE(items == previous) << body;  // the mend: nothing changed
             ++rejected;
         }
     }
@@ -70,7 +59,7 @@ TEST(SplitAgainstTheLiteralSteps, AgreeOnLongTexts)
     ParseSAMIBody(body, items);
     const LiteralSplit literal = literalSplit(body, {});
     ASSERT_FALSE(literal.error);
-    EXPECT_TRUE(sameTable(items, literal.table));
+    EXPECT_TRUE(items == literal.table);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -47,22 +48,43 @@ void checkTokens(const std::vector<CaptionToken>& tokens)
     }
 }
 
-// Every piece holds text in a sane font and starts inside the label, at or right of the one
-// pixel kept free at its left edge; only the first line may reach below the label's bottom.
-void checkLayout(const CaptionLayout& layout, QSize size)
+// The drawn lines lie one below the other, inside the label but for a first line taller than
+// it; each piece holds text in a sane font, starts inside the label at or right of the one pixel
+// kept free at its left edge, left of the next, and reaches down to its line's bottom edge. A
+// layout for some rows has just the whole layout's lines that reach into them.
+void checkLayout(const CaptionLayout& layout, QSize size, const CaptionLayout& someRows, CaptionRows rows)
 {
-    require(layout.linesDrawn >= 0);
-    require(layout.pieces.empty() || layout.linesDrawn >= 1);
-    for (const CaptionPiece& piece : layout.pieces) {
-        require(!piece.text.isEmpty());
-        require(piece.font.pixelSize() >= 1 && piece.font.pixelSize() <= maxPixelSize);
-        require(piece.baseline.x() >= 1 && piece.baseline.x() < size.width());
-        const QFontMetrics metrics(piece.font);
-        const int top = piece.baseline.y() - metrics.ascent();
-        require(top >= 0);
-        if (layout.linesDrawn > 1)
-            require(top + metrics.height() <= size.height());
+    // The first line is drawn whatever the label's height, but no row of an empty label shows it.
+    require(layout.linesDrawn >= 1);
+    require(int(layout.lines.size()) == (size.height() > 0 ? layout.linesDrawn : 0));
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const CaptionLine& line = layout.lines[i];
+        require(line.height >= 1 && line.top >= 0);
+        if (i > 0) {
+            require(line.top == layout.lines[i - 1].top + layout.lines[i - 1].height);
+            require(line.top + line.height <= size.height());
+        }
+        int left = 0;
+        for (const CaptionPiece& piece : line.pieces) {
+            require(!piece.text.isEmpty());
+            require(piece.font.pixelSize() >= 1 && piece.font.pixelSize() <= maxPixelSize);
+            require(piece.baseline.x() >= std::max(1, left) && piece.baseline.x() < size.width());
+            left = piece.baseline.x();
+            const QFontMetrics metrics(piece.font);
+            require(piece.baseline.y() - metrics.ascent() + metrics.height() == line.top + line.height);
+        }
     }
+    require(someRows.linesDrawn == layout.linesDrawn);
+    std::size_t matched = 0;
+    for (const CaptionLine& line : layout.lines) {
+        if (line.top >= rows.bottom || line.top + line.height <= rows.top)
+            continue;
+        require(std::any_of(someRows.lines.begin(), someRows.lines.end(), [&](const CaptionLine& other) {
+            return other.top == line.top && other.height == line.height && other.pieces.size() == line.pieces.size();
+        }));
+        ++matched;
+    }
+    require(matched <= someRows.lines.size());
 }
 
 } // namespace
@@ -89,9 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CaptionStyle own;
     own.face = QStringLiteral("MS Sans Serif");
     own.pixelSize = setup.ownPixelSize;
-    const std::vector<CaptionToken> tokens = ParseCaptionMarkup(markup, own);
-    checkTokens(tokens);
-    checkLayout(LayoutCaption(tokens, own, setup.size, setup.verticalAlignment), setup.size);
+    checkTokens(ParseCaptionMarkup(markup, own));
+    const CaptionRows rows{setup.size.height() / 3, setup.size.height() / 2 + 1};
+    // Qt may measure a text with characters from fallback fonts differently the first time it
+    // meets them (while it loads those fonts), so the layouts compared come after a first one.
+    LayoutCaption(markup, own, setup.size, setup.verticalAlignment);
+    checkLayout(LayoutCaption(markup, own, setup.size, setup.verticalAlignment), setup.size,
+                LayoutCaption(markup, own, setup.size, setup.verticalAlignment, rows), rows);
 
     QFont font(own.face);
     font.setPixelSize(own.pixelSize);

@@ -185,11 +185,11 @@ private slots:
         const QFontMetrics metrics(CaptionFont(own));
         const int width = metrics.horizontalAdvance(QStringLiteral("xxxx xx")) + 4;
         auto baselines = [&](const char* markup) {
-            const CaptionLayout layout =
-                LayoutCaption(ParseCaptionMarkup(markup, own), own, {width, 100}, TVAlignment::tvaTop);
+            const CaptionLayout layout = LayoutCaption(markup, own, {width, 100}, TVAlignment::tvaTop);
             QList<QPoint> points;
-            for (const CaptionPiece& piece : layout.pieces)
-                points << piece.baseline;
+            for (const CaptionLine& line : layout.lines)
+                for (const CaptionPiece& piece : line.pieces)
+                    points << piece.baseline;
             return points;
         };
         const QList<QPoint> split = baselines("xxxx xx<B>xx</B>");
@@ -396,6 +396,23 @@ private slots:
         QCOMPARE(changes, 1);
         QCOMPARE(paints, before);
         QTRY_VERIFY(paints > before);
+        // The same markup again, given or repeated: signalled and painted alike.
+        const std::uint64_t serial = label.HTMLTextSerial();
+        for (const bool repeated : {false, true}) {
+            const int painted = paints;
+            if (repeated)
+                label.RepeatHTMLText();
+            else
+                label.SetHTMLText("a\nb\r\nc");
+            QCOMPARE(changes, repeated ? 3 : 2);
+            QCOMPARE(paints, painted);
+            QTRY_VERIFY(paints > painted);
+        }
+        QCOMPARE(label.HTMLTextSerial(), serial);
+        QVERIFY(label.HTMLTextIs("a\nb", "\r\nc"));
+        QVERIFY(!label.HTMLTextIs("a\nb", "\r\n"));
+        label.SetHTMLText("abc");
+        QVERIFY(label.HTMLTextSerial() != serial);
     }
 
     void clickStopsAtTheLabel()
@@ -409,6 +426,77 @@ private slots:
         QTest::mouseClick(&label, Qt::LeftButton);
         QTest::mouseDClick(&label, Qt::LeftButton);
         QCOMPARE(surface.presses, 0);
+    }
+
+    // Laid out for some rows only, a caption has exactly the lines of the whole layout that reach
+    // into those rows; the count of drawn lines is the whole one.
+    void layoutForSomeRows_data()
+    {
+        QTest::addColumn<QByteArray>("markup");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("rowsTop");
+        QTest::addColumn<int>("rowsBottom");
+        QByteArray many = "<P Class=X>";
+        for (int i = 0; i < 200; ++i)
+            many += "line <FONT size=\"" + QByteArray::number(i % 7 + 1) + "\">" + QByteArray::number(i) + "<br>";
+        const int centred = int(TVAlignment::tvaCenter);
+        QTest::newRow("taller block, bottom rows") << many << QSize(300, 3000) << centred << 2900 << 3000;
+        QTest::newRow("taller block, middle rows") << many << QSize(300, 3000) << centred << 1000 << 1013;
+        QTest::newRow("centred block, rows inside it") << many << QSize(300, 9000) << centred << 4000 << 4100;
+        QTest::newRow("centred block, rows above it") << many << QSize(300, 9000) << centred << 0 << 10;
+        QTest::newRow("block at the bottom, last rows")
+            << many << QSize(300, 9000) << int(TVAlignment::tvaBottom) << 8990 << 9000;
+        QTest::newRow("wrapped words, rows cut a line")
+            << QByteArray("xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx") << QSize(50, 200) << centred << 101 << 102;
+    }
+
+    void layoutForSomeRows()
+    {
+        QFETCH(QByteArray, markup);
+        QFETCH(QSize, size);
+        QFETCH(int, alignment);
+        QFETCH(int, rowsTop);
+        QFETCH(int, rowsBottom);
+        CaptionStyle own;
+        own.face = QStringLiteral("MS Sans Serif");
+        const auto valign = TVAlignment(alignment);
+        const CaptionLayout whole = LayoutCaption(bytes(markup), own, size, valign);
+        const CaptionLayout some = LayoutCaption(bytes(markup), own, size, valign, {rowsTop, rowsBottom});
+        QCOMPARE(some.linesDrawn, whole.linesDrawn);
+        auto describe = [&](const CaptionLayout& layout, bool onlyRows) {
+            QStringList lines;
+            for (const CaptionLine& line : layout.lines) {
+                if (onlyRows && (line.top >= rowsBottom || line.top + line.height <= rowsTop))
+                    continue;
+                QString text = QStringLiteral("%1+%2:").arg(line.top).arg(line.height);
+                for (const CaptionPiece& piece : line.pieces)
+                    text += QStringLiteral(" %1,%2 %3 %4").arg(piece.baseline.x()).arg(piece.baseline.y())
+                                .arg(piece.font.pixelSize()).arg(piece.text);
+                lines << text;
+            }
+            return lines;
+        };
+        QVERIFY(whole.linesDrawn > 0);
+        QCOMPARE(describe(some, true), describe(whole, true));
+    }
+
+    // A label far taller than the strip it shows through paints there what the whole label has.
+    void tallLabelPaintsItsVisibleRows()
+    {
+        QByteArray markup = "<P Class=X>";
+        for (int i = 0; i < 400; ++i)
+            markup += "line " + QByteArray::number(i) + "<br>";
+        TControl<QWidget> strip;
+        strip.resize(200, 60);
+        THTMLStaticText label(&strip);
+        label.setGeometry(0, 60 - 4000, 200, 4000);
+        label.SetColor(clWhite);
+        label.SetHTMLText(bytes(markup));
+        const QImage shown = strip.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = label.RenderForTests(label.size()).copy(0, 4000 - 60, 200, 60);
+        QVERIFY(!inkBounds(whole).isEmpty());
+        QCOMPARE(shown, whole);
     }
 
     // A tag-heavy block of the largest size, and absurd sizes, paint without trouble.

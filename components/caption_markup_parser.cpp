@@ -130,6 +130,16 @@ std::size_t whole949Characters(std::string_view bytes)
     return end > 0 ? end : bytes.size();
 }
 
+// Tabs and the other control characters are white space, drawn as blanks and dividing words,
+// not stops of the font's tab grid.
+void blankControls(QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x20)
+            text[i] = u' ';
+    }
+}
+
 } // namespace
 
 CaptionMarkupReader::CaptionMarkupReader(std::string_view markup, const CaptionStyle& ownStyle)
@@ -177,10 +187,12 @@ void CaptionMarkupReader::readPlainText()
     if (length == rest.size() && m_pos + length < m_markup.size())
         length = whole949Characters(rest);
     const std::string_view bytes = rest.substr(0, length);
+    const qsizetype start = m_text.size();
     if (isAscii(bytes))
         m_text += QLatin1StringView(bytes.data(), qsizetype(bytes.size()));
     else
         m_decoder.AppendDecoded(bytes, m_text);
+    blankControls(m_text, start);
     m_pos += length;
     if (m_text.size() >= textPiece)
         flushWholeWords();
@@ -206,7 +218,9 @@ void CaptionMarkupReader::handleAmpersand()
         flushText();
         CaptionStyle marked = m_style;
         marked.underline = true;
-        pushText(marked, m_decoder.Decode(rest.substr(0, length)));
+        QString character = m_decoder.Decode(rest.substr(0, length));
+        blankControls(character, 0);
+        pushText(marked, std::move(character));
     }
     m_pos += 1 + length;
 }

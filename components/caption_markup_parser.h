@@ -39,7 +39,8 @@ struct CaptionToken {
 // only for what it read. Text comes in pieces of a bounded size, cut only where a word begins
 // after a blank, or inside a word longer than any line. The markup and ownStyle must outlive it.
 // ownStyle is the label's own font: where the text starts and what "</FONT>" returns to.
-// "&nbsp;" comes out as U+00A0, the one blank at which lines are not divided.
+// "&nbsp;" comes out as U+00A0, the one blank at which lines are not divided; a tab or any
+// other control character comes out as a blank.
 class CaptionMarkupReader {
 public:
     CaptionMarkupReader(std::string_view markup, const CaptionStyle& ownStyle);

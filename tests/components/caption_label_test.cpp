@@ -162,6 +162,8 @@ private slots:
         QTest::newRow("P opening does not break") << QByteArray("x<P align=\"center\">x") << wide << 1;
         QTest::newRow("wrap at blanks")
             << QByteArray("xxxx xxxx xxxx") << QSize(wordWidth + 8, 5 * line) << 3;
+        QTest::newRow("wrap at tabs")
+            << QByteArray("xxxx\txxxx\txxxx") << QSize(wordWidth + 8, 5 * line) << 3;
         QTest::newRow("lines past the bottom are not drawn")
             << QByteArray("x<br>x<br>x") << QSize(100, 2 * line + 3) << 2;
         QTest::newRow("the first line is drawn even if it does not fit")
@@ -230,6 +232,10 @@ private slots:
         QTest::newRow("face in any letter case")
             << QByteArray("<FONT face=\"dejavu serif\">H") << QByteArray("<FONT face=\"DejaVu SERIF\">H");
         QTest::newRow("CR and LF carry no meaning") << QByteArray("a\r\nb\rc\nd") << QByteArray("abcd");
+        QTest::newRow("tab draws as a blank") << QByteArray("a\tb") << QByteArray("a b");
+        QTest::newRow("tab-indented caption centred as with a blank")
+            << QByteArray("<P align=\"center\">\t\tab cd") << QByteArray("<P align=\"center\">  ab cd");
+        QTest::newRow("control bytes draw as blanks") << QByteArray("a\x01\x1F" "b") << QByteArray("a  b");
         QTest::newRow("anchors draw only their text")
             << QByteArray("<A href=\"file:///etc\">x</A>") << QByteArray("x");
     }

@@ -28,8 +28,11 @@ constexpr qsizetype firstMeasuredLength = 256;
 struct MeasuredFont {
     QFont font;
     QFontMetrics metrics;
-    int height; // metrics.height(), read once: each read locks the font engine
-    int ascent;
+    // Lines are laid at the em height (the pixel size), as for the face the caption strip was
+    // sized for, with the face's own line box centred on it: faces with a taller box then fit
+    // as many lines into the strip. Read once: each metrics read locks the font engine.
+    int height;
+    int ascent; // from the top of the em box to the baseline
     QHash<QString, int> widths; // of short texts
 };
 
@@ -52,9 +55,9 @@ public:
         if (found == m_fonts.end()) {
             const QFont font = CaptionFont(style);
             const QFontMetrics metrics(font);
-            found = m_fonts.emplace(std::move(key), MeasuredFont{font, metrics, metrics.height(),
-                                                                 metrics.ascent(), {}})
-                        .first;
+            const int em = font.pixelSize();
+            const int ascent = metrics.ascent() - (metrics.height() - em) / 2;
+            found = m_fonts.emplace(std::move(key), MeasuredFont{font, metrics, em, ascent, {}}).first;
         }
         m_last = &found->second;
         m_lastStyle = style;

@@ -1,7 +1,9 @@
 #pragma once
 // Lines of caption runs placed in the label: word wrap at blanks across the width less one
 // pixel at the left edge, each line aligned as in effect at its end, pieces of a line sharing
-// its bottom edge, the block centred (or at the top when it does not fit).
+// its bottom edge, the block centred (or at the top when it does not fit). A piece's box is its
+// font's em (pixel size) high, the face's own line box centred on it; a line is as tall as its
+// tallest box.
 
 #include "components/caption_markup_parser.h"
 
@@ -23,7 +25,7 @@ struct CaptionPiece {
 };
 
 // One drawn line: its pieces start inside the label, left to right, at or right of the one
-// pixel kept free at its left edge, each reaching down to the line's bottom edge.
+// pixel kept free at its left edge, each with its em box reaching down to the line's bottom.
 struct CaptionLine {
     int top = 0;
     int height = 0;

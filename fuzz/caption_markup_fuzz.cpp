@@ -71,7 +71,10 @@ void checkLayout(const CaptionLayout& layout, QSize size, const CaptionLayout& s
             require(piece.baseline.x() >= std::max(1, left) && piece.baseline.x() < size.width());
             left = piece.baseline.x();
             const QFontMetrics metrics(piece.font);
-            require(piece.baseline.y() - metrics.ascent() + metrics.height() == line.top + line.height);
+            const int em = piece.font.pixelSize();
+            require(line.height >= em);
+            require(piece.baseline.y() - metrics.ascent() + (metrics.height() - em) / 2 + em ==
+                    line.top + line.height);
         }
     }
     require(someRows.linesDrawn == layout.linesDrawn);

@@ -77,12 +77,8 @@ int countPixels(const QImage& image, QRgb color)
     return count;
 }
 
-int ownLineHeight()
-{
-    QFont own(QStringLiteral("MS Sans Serif"));
-    own.setPixelSize(11);
-    return QFontMetrics(own).height();
-}
+// Lines are as tall as their font's pixel size.
+int ownLineHeight() { return 11; }
 
 class PressRecorder : public TControl<QWidget> {
 public:
@@ -432,6 +428,36 @@ private slots:
         QTest::mouseClick(&label, Qt::LeftButton);
         QTest::mouseDClick(&label, Qt::LeftButton);
         QCOMPARE(surface.presses, 0);
+    }
+
+    // The caption as the display builds it, in a strip of N x (counted lines + 3) pixels: the
+    // lines of "굴림" (through its substitute face) are em high, so they all fit.
+    void captionLinesFitTheirStrip_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("stripLines"); // the count the strip was sized for
+        QTest::addColumn<QByteArray>("lineEnd");
+        for (int unit : {9, 10, 12, 13, 19, 43}) {
+            const QByteArray n = QByteArray::number(unit);
+            QTest::newRow("nine counted lines, N " + n) << unit << 9 << 9 << QByteArray("<br>");
+            QTest::newRow("six counted lines, N " + n) << unit << 6 << 6 << QByteArray("<br>");
+            QTest::newRow("three lines not counted, N " + n) << unit << 3 << 1 << QByteArray("<br/>");
+        }
+    }
+
+    void captionLinesFitTheirStrip()
+    {
+        QFETCH(int, unit);
+        QFETCH(int, lines);
+        QFETCH(int, stripLines);
+        QFETCH(QByteArray, lineEnd);
+        QByteArray markup = "<B><FONT color=\"#FFFF00\"><FONT  size=\"" + QByteArray::number(unit) + "\" face=\"" +
+                            gulim + "\"><P align=\"center\"><P Class=KRCC>";
+        for (int i = 0; i < lines; ++i)
+            markup += (i > 0 ? lineEnd : QByteArray()) + "x"; // short glyphs: a gap between lines
+        const QImage image = render(markup, {400, unit * (stripLines + 3)}, clBlack);
+        QCOMPARE(inkBands(image), lines);
     }
 
     // Laid out for some rows only, a caption has exactly the lines of the whole layout that reach

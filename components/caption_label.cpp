@@ -3,6 +3,7 @@
 #include "components/application.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -18,26 +19,63 @@ THTMLStaticText::THTMLStaticText(QWidget* parent) : TControl<QWidget>(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+
+// The markup up to its first NUL.
+std::string_view shownPart(std::string_view markup)
+{
+    return markup.substr(0, std::min(markup.find('\0'), markup.size()));
+}
+
+} // namespace
+
 void THTMLStaticText::SetHTMLText(const std::string& markup)
 {
-    const std::string_view text(markup.data(), std::min(markup.find('\0'), markup.size()));
-    m_lines.clear();
+    if (markup != m_markup) {
+        m_markup = markup;
+        ++m_serial;
+        const std::string_view shown = shownPart(m_markup);
+        m_plain = shown.size() == m_markup.size() && shown.find('\r') == std::string_view::npos &&
+                  shown.find('\n') == std::string_view::npos;
+        m_text.clear();
+        if (!m_plain) {
+            for (const std::string& line : Lines())
+                m_text += line;
+        }
+    }
+    changed();
+}
+
+void THTMLStaticText::RepeatHTMLText() { changed(); }
+
+void THTMLStaticText::changed()
+{
+    if (OnChange)
+        OnChange();
+    update();
+}
+
+bool THTMLStaticText::HTMLTextIs(std::string_view head, std::string_view tail) const
+{
+    const std::string_view markup = m_markup;
+    return markup.size() == head.size() + tail.size() && markup.starts_with(head) && markup.ends_with(tail);
+}
+
+std::vector<std::string> THTMLStaticText::Lines() const
+{
+    const std::string_view text = shownPart(m_markup);
+    std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
-        m_lines.emplace_back(text.substr(pos, end - pos));
+        lines.emplace_back(text.substr(pos, end - pos));
         pos = end;
         if (pos < text.size() && text[pos] == '\r')
             ++pos;
         if (pos < text.size() && text[pos] == '\n')
             ++pos;
     }
-    m_text.clear();
-    for (const std::string& line : m_lines)
-        m_text += line;
-    if (OnChange)
-        OnChange();
-    update();
+    return lines;
 }
 
 QImage THTMLStaticText::RenderForTests(QSize size)
@@ -46,15 +84,17 @@ QImage THTMLStaticText::RenderForTests(QSize size)
         return QImage();
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    paintCaption(painter, size);
+    paintCaption(painter, size, {0, size.height()});
     return image;
 }
 
-void THTMLStaticText::paintEvent(QPaintEvent*)
+void THTMLStaticText::paintEvent(QPaintEvent* event)
 {
-    HandleGuarded([this] {
+    HandleGuarded([this, event] {
         QPainter painter(this);
-        paintCaption(painter, size());
+        // A label much taller than its strip (a block of many lines) shows only a part.
+        const QRect rows = event->rect() | visibleRegion().boundingRect();
+        paintCaption(painter, size(), {rows.top(), rows.bottom() + 1});
     });
 }
 
@@ -63,7 +103,7 @@ void THTMLStaticText::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void THTMLStaticText::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void THTMLStaticText::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
-void THTMLStaticText::paintCaption(QPainter& painter, QSize size)
+void THTMLStaticText::paintCaption(QPainter& painter, QSize size, CaptionRows rows)
 {
     const QRect area(QPoint(0, 0), size);
     painter.save();
@@ -73,28 +113,33 @@ void THTMLStaticText::paintCaption(QPainter& painter, QSize size)
         painter.fillRect(area, ToQColor(Color()));
     painter.setClipRect(area);
     const QPoint shadowShift(ShadowOffset, ShadowOffset);
-    for (const CaptionPiece& piece : layoutFor(size).pieces) {
-        painter.setFont(piece.font);
-        if (piece.shadow) {
-            painter.setPen(ToQColor(ShadowColor));
-            painter.drawText(piece.baseline + shadowShift, piece.text);
+    for (const CaptionLine& line : layoutFor(size, rows).lines) {
+        if (line.top >= rows.bottom || line.top + line.height <= rows.top)
+            continue;
+        for (const CaptionPiece& piece : line.pieces) {
+            painter.setFont(piece.font);
+            if (piece.shadow) {
+                painter.setPen(ToQColor(ShadowColor));
+                painter.drawText(piece.baseline + shadowShift, piece.text);
+            }
+            painter.setPen(ToQColor(piece.color));
+            painter.drawText(piece.baseline, piece.text);
         }
-        painter.setPen(ToQColor(piece.color));
-        painter.drawText(piece.baseline, piece.text);
     }
 }
 
-const CaptionLayout& THTMLStaticText::layoutFor(QSize size)
+const CaptionLayout& THTMLStaticText::layoutFor(QSize size, CaptionRows rows)
 {
     LayoutCache& cache = m_cache;
-    if (!cache.valid || cache.size != size || cache.text != m_text || cache.font != font() ||
-        cache.verticalAlignment != VAlignment) {
+    if (!cache.valid || cache.serial != m_serial || cache.size != size || cache.font != font() ||
+        cache.verticalAlignment != VAlignment || rows.top < cache.rows.top || rows.bottom > cache.rows.bottom) {
         const CaptionStyle own = ownStyle();
-        cache.layout = LayoutCaption(ParseCaptionMarkup(m_text, own), own, size, VAlignment);
-        cache.text = m_text;
+        cache.layout = LayoutCaption(HTMLText(), own, size, VAlignment, rows);
+        cache.serial = m_serial;
         cache.size = size;
         cache.font = font();
         cache.verticalAlignment = VAlignment;
+        cache.rows = rows;
         cache.valid = true;
     }
     return cache.layout;

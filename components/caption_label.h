@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class THTMLStaticText : public TControl<QWidget> {
@@ -19,10 +21,18 @@ public:
 
     // Refills the markup's line list from one string: a line for each piece between CR, LF or
     // CR LF, up to the first NUL. Fires OnChange once and repaints later, never inside the call.
+    // The markup the label holds already, given again, is only compared: the caption laid out
+    // for it stays.
     void SetHTMLText(const std::string& markup);
+    // SetHTMLText with the markup the label holds, without comparing it.
+    void RepeatHTMLText();
+    // Whether the markup last given is head followed by tail.
+    bool HTMLTextIs(std::string_view head, std::string_view tail) const;
+    // Grows by one whenever SetHTMLText changes the markup.
+    std::uint64_t HTMLTextSerial() const { return m_serial; }
     // The lines joined with nothing between them: the text that is rendered.
-    std::string HTMLText() const { return m_text; }
-    const std::vector<std::string>& Lines() const { return m_lines; }
+    const std::string& HTMLText() const { return m_plain ? m_markup : m_text; }
+    std::vector<std::string> Lines() const;
 
     // Read at every paint; a change made after the label is shown appears at its next repaint.
     TColor ShadowColor = RGBColor(128, 128, 128);
@@ -45,21 +55,27 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void paintCaption(QPainter& painter, QSize size);
-    const CaptionLayout& layoutFor(QSize size);
+    void changed();
+    void paintCaption(QPainter& painter, QSize size, CaptionRows rows);
+    const CaptionLayout& layoutFor(QSize size, CaptionRows rows);
     CaptionStyle ownStyle() const;
 
-    std::vector<std::string> m_lines;
+    std::string m_markup; // as last given
+    // Without CR, LF and NUL the markup is the rendered text itself; else that is m_text.
+    bool m_plain = true;
     std::string m_text;
+    std::uint64_t m_serial = 0;
 
-    // The laid-out caption, kept while markup, size, font and vertical alignment stay, so that
-    // repainting an unchanged caption costs only the drawing.
+    // The laid-out caption, kept while markup, size, font and vertical alignment stay and the
+    // rows to paint lie within those laid out, so that repainting an unchanged caption costs
+    // only the drawing.
     struct LayoutCache {
         bool valid = false;
-        std::string text;
+        std::uint64_t serial = 0;
         QSize size;
         QFont font;
         TVAlignment verticalAlignment = TVAlignment::tvaCenter;
+        CaptionRows rows;
         CaptionLayout layout;
     } m_cache;
 };

@@ -3,6 +3,7 @@
 #include "components/cp949.h"
 
 #include <QFontMetrics>
+#include <QHash>
 
 #include <algorithm>
 #include <map>
@@ -19,31 +20,90 @@ void registerFaceSubstitutes()
     QFont::insertSubstitution(DecodeCP949("\xB1\xBC\xB8\xB2"), QStringLiteral("NanumGothic"));
 }
 
+// Texts up to this long are measured once per font and remembered; longer ones only as far as
+// the line needs them.
+constexpr qsizetype rememberedLength = 32;
+constexpr qsizetype firstMeasuredLength = 256;
+
 struct MeasuredFont {
     QFont font;
     QFontMetrics metrics;
+    // Lines are laid at the em height (the pixel size), as for the face the caption strip was
+    // sized for, with the face's own line box centred on it: faces with a taller box then fit
+    // as many lines into the strip. Read once: each metrics read locks the font engine.
+    int height;
+    int ascent; // from the top of the em box to the baseline
+    QHash<QString, int> widths; // of short texts
 };
+
+bool sameFont(const CaptionStyle& a, const CaptionStyle& b)
+{
+    return a.pixelSize == b.pixelSize && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.strikeOut == b.strikeOut && a.face == b.face;
+}
 
 class FontCache {
 public:
-    const MeasuredFont& operator()(const CaptionStyle& style)
+    MeasuredFont& operator()(const CaptionStyle& style)
     {
+        // Runs in a row mostly share their font.
+        if (m_last && sameFont(style, m_lastStyle))
+            return *m_last;
         auto key = std::make_tuple(style.face, style.pixelSize, style.bold, style.italic,
                                    style.underline, style.strikeOut);
         auto found = m_fonts.find(key);
         if (found == m_fonts.end()) {
             const QFont font = CaptionFont(style);
-            found = m_fonts.emplace(std::move(key), MeasuredFont{font, QFontMetrics(font)}).first;
+            const QFontMetrics metrics(font);
+            const int em = font.pixelSize();
+            const int ascent = metrics.ascent() - (metrics.height() - em) / 2;
+            found = m_fonts.emplace(std::move(key), MeasuredFont{font, metrics, em, ascent, {}}).first;
         }
-        return found->second;
+        m_last = &found->second;
+        m_lastStyle = style;
+        return *m_last;
     }
 
 private:
     std::map<std::tuple<QString, int, bool, bool, bool, bool>, MeasuredFont> m_fonts;
+    MeasuredFont* m_last = nullptr;
+    CaptionStyle m_lastStyle;
 };
 
+// The width of text: exact while it is at most limit; beyond that some width above limit, from
+// measuring only the start of a long text (with an em to spare for kerning at the cut).
+int widthWithin(MeasuredFont& font, const QString& text, int limit)
+{
+    if (text.size() <= rememberedLength) {
+        const auto known = font.widths.constFind(text);
+        if (known != font.widths.constEnd())
+            return *known;
+        const int width = font.metrics.horizontalAdvance(text);
+        font.widths.insert(text, width);
+        return width;
+    }
+    for (qsizetype length = firstMeasuredLength;; length *= 2) {
+        if (length >= text.size())
+            return font.metrics.horizontalAdvance(text);
+        const int width = font.metrics.horizontalAdvance(text.left(length));
+        if (width > limit + font.font.pixelSize())
+            return width;
+    }
+}
+
+// The start of text that covers at least width pixels with an em or two to spare, so that
+// drawing it shows the same as drawing it all and cutting it at the label's right edge.
+QString textCovering(MeasuredFont& font, const QString& text, int width)
+{
+    for (qsizetype length = firstMeasuredLength; length < text.size(); length *= 2) {
+        if (font.metrics.horizontalAdvance(text.left(length)) > width + 2 * font.font.pixelSize())
+            return text.left(length);
+    }
+    return text;
+}
+
 struct Draft {
-    const MeasuredFont* font;
+    MeasuredFont* font;
     QString text;
     int width;
     TColor color;
@@ -55,121 +115,6 @@ struct Line {
     int width = 0;
     int height = 0;
     CaptionAlignment alignment = CaptionAlignment::Left;
-};
-
-// Builds the lines; stops once the lines closed so far fill the label, since nothing after them
-// can be drawn nor move what is.
-class LineBuilder {
-public:
-    LineBuilder(FontCache& fonts, const CaptionStyle& ownStyle, QSize labelSize)
-        : m_fonts(fonts), m_available(labelSize.width() - leftEdge), m_labelHeight(labelSize.height())
-    {
-        beginLine(ownStyle);
-    }
-
-    bool full() const { return m_full; }
-
-    void addText(const CaptionStyle& style, const QString& text)
-    {
-        const MeasuredFont& font = m_fonts(style);
-        qsizetype pos = 0;
-        while (pos < text.size()) {
-            const bool isBlank = text[pos] == blank;
-            qsizetype end = pos;
-            while (end < text.size() && (text[end] == blank) == isBlank)
-                ++end;
-            Draft draft{&font, text.mid(pos, end - pos), 0, style.color, style.shadow};
-            draft.width = font.metrics.horizontalAdvance(draft.text);
-            if (isBlank) {
-                finishWord();
-                m_blanksWidth += draft.width;
-                m_blanks.push_back(std::move(draft));
-            } else {
-                m_wordWidth += draft.width;
-                m_word.push_back(std::move(draft));
-            }
-            pos = end;
-        }
-    }
-
-    void setAlignment(CaptionAlignment alignment) { m_alignment = alignment; }
-
-    void endLine(const CaptionStyle& nextStyle)
-    {
-        finishWord();
-        closeLine();
-        beginLine(nextStyle);
-    }
-
-    std::vector<Line> finish()
-    {
-        finishWord();
-        if (!m_full && (!m_line.pieces.empty() || m_lines.empty()))
-            closeLine();
-        return std::move(m_lines);
-    }
-
-private:
-    void beginLine(const CaptionStyle& style)
-    {
-        m_line = Line{};
-        m_line.height = m_fonts(style).metrics.height();
-    }
-
-    void finishWord()
-    {
-        if (m_word.empty())
-            return;
-        const bool fits = m_line.width + m_blanksWidth + m_wordWidth <= m_available;
-        // A word wider than the whole line stays where it is and is cut at the right edge.
-        if (!m_line.pieces.empty() && !fits && m_wordWidth <= m_available) {
-            closeLine();
-            m_line = Line{};
-            m_line.height = m_word.front().font->metrics.height();
-        } else {
-            for (Draft& draft : m_blanks)
-                place(std::move(draft));
-        }
-        m_blanks.clear();
-        m_blanksWidth = 0;
-        for (Draft& draft : m_word)
-            place(std::move(draft));
-        m_word.clear();
-        m_wordWidth = 0;
-    }
-
-    void place(Draft draft)
-    {
-        m_line.width += draft.width;
-        m_line.height = std::max(m_line.height, draft.font->metrics.height());
-        m_line.pieces.push_back(std::move(draft));
-    }
-
-    // Blanks at the end of a line are neither drawn nor counted in its width.
-    void closeLine()
-    {
-        m_blanks.clear();
-        m_blanksWidth = 0;
-        if (m_full)
-            return;
-        m_line.alignment = m_alignment;
-        m_blockHeight += m_line.height;
-        m_lines.push_back(std::move(m_line));
-        m_full = m_blockHeight >= m_labelHeight;
-    }
-
-    FontCache& m_fonts;
-    const int m_available;
-    const int m_labelHeight;
-    std::vector<Line> m_lines;
-    Line m_line;
-    std::vector<Draft> m_word;
-    int m_wordWidth = 0;
-    std::vector<Draft> m_blanks; // between the last word placed and the next
-    int m_blanksWidth = 0;
-    CaptionAlignment m_alignment = CaptionAlignment::Left;
-    int m_blockHeight = 0;
-    bool m_full = false;
 };
 
 int lineLeft(const Line& line, int labelWidth)
@@ -203,6 +148,192 @@ int blockTop(int blockHeight, int labelHeight, TVAlignment alignment)
     return 0;
 }
 
+// Builds the lines with the block's top at offset and keeps the drawn ones that reach into
+// the rows; stops once the lines closed so far fill the label, since nothing after them can be
+// drawn nor move what is.
+class LineBuilder {
+public:
+    LineBuilder(FontCache& fonts, const CaptionStyle& ownStyle, QSize labelSize, int offset, CaptionRows rows)
+        : m_fonts(fonts), m_labelSize(labelSize), m_available(labelSize.width() - leftEdge),
+          m_offset(offset), m_rows(rows)
+    {
+        beginLine(ownStyle);
+    }
+
+    bool full() const { return m_full; }
+    int blockHeight() const { return m_blockHeight; }
+    // Whether a drawn line was left out for lying outside the rows.
+    bool leftLinesOut() const { return m_leftOut; }
+
+    void addText(const CaptionStyle& style, const QString& text)
+    {
+        MeasuredFont& font = m_fonts(style);
+        qsizetype pos = 0;
+        while (pos < text.size() && !m_full) {
+            const bool isBlank = text[pos] == blank;
+            qsizetype end = pos;
+            while (end < text.size() && (text[end] == blank) == isBlank)
+                ++end;
+            Draft draft{&font, text.mid(pos, end - pos), 0, style.color, style.shadow};
+            if (isBlank) {
+                finishWord();
+                draft.width = widthWithin(font, draft.text, m_available);
+                m_blanksWidth += draft.width;
+                m_blanks.push_back(std::move(draft));
+            } else {
+                // Past the width of a whole line a word stays where it is and the rest of it
+                // lies beyond the right edge: it need not be measured.
+                if (m_wordWidth <= m_available)
+                    draft.width = widthWithin(font, draft.text, m_available - m_wordWidth);
+                m_wordWidth += draft.width;
+                m_word.push_back(std::move(draft));
+            }
+            pos = end;
+        }
+    }
+
+    void setAlignment(CaptionAlignment alignment) { m_alignment = alignment; }
+
+    void endLine(const CaptionStyle& nextStyle)
+    {
+        finishWord();
+        closeLine();
+        beginLine(nextStyle);
+    }
+
+    CaptionLayout finish()
+    {
+        finishWord();
+        if (!m_full && (!m_line.pieces.empty() || m_linesClosed == 0))
+            closeLine();
+        return std::move(m_layout);
+    }
+
+private:
+    void beginLine(const CaptionStyle& style)
+    {
+        m_line = Line{};
+        m_line.height = m_fonts(style).height;
+    }
+
+    void finishWord()
+    {
+        if (m_word.empty())
+            return;
+        const bool fits = m_line.width + m_blanksWidth + m_wordWidth <= m_available;
+        // A word wider than the whole line stays where it is and is cut at the right edge.
+        if (!m_line.pieces.empty() && !fits && m_wordWidth <= m_available) {
+            closeLine();
+            m_line = Line{};
+            m_line.height = m_word.front().font->height;
+        } else {
+            for (Draft& draft : m_blanks)
+                place(std::move(draft));
+        }
+        m_blanks.clear();
+        m_blanksWidth = 0;
+        for (Draft& draft : m_word)
+            place(std::move(draft));
+        m_word.clear();
+        m_wordWidth = 0;
+    }
+
+    void place(Draft draft)
+    {
+        m_line.width += draft.width;
+        m_line.height = std::max(m_line.height, draft.font->height);
+        m_line.pieces.push_back(std::move(draft));
+    }
+
+    // Blanks at the end of a line are neither drawn nor counted in its width.
+    void closeLine()
+    {
+        m_blanks.clear();
+        m_blanksWidth = 0;
+        if (m_full)
+            return;
+        ++m_linesClosed;
+        m_line.alignment = m_alignment;
+        const int top = m_offset + m_blockHeight;
+        m_blockHeight += m_line.height;
+        m_full = m_blockHeight >= m_labelSize.height();
+        // Only the first line is drawn when it does not fit.
+        if (m_layout.linesDrawn > 0 && top + m_line.height > m_labelSize.height())
+            return;
+        ++m_layout.linesDrawn;
+        if (top < m_rows.bottom && top + m_line.height > m_rows.top)
+            m_layout.lines.push_back(drawnLine(top));
+        else
+            m_leftOut = true;
+    }
+
+    CaptionLine drawnLine(int top)
+    {
+        CaptionLine drawn{top, m_line.height, {}};
+        const int bottom = top + m_line.height;
+        const int labelWidth = m_labelSize.width();
+        int x = lineLeft(m_line, labelWidth);
+        for (Draft& draft : m_line.pieces) {
+            if (x >= labelWidth)
+                break; // the rest of a line cut at the right edge
+            const MeasuredFont& font = *draft.font;
+            QString text = x + draft.width > labelWidth
+                               ? textCovering(*draft.font, draft.text, labelWidth - x)
+                               : std::move(draft.text);
+            drawn.pieces.push_back({font.font, std::move(text), QPoint(x, bottom - font.height + font.ascent),
+                                    draft.color, draft.shadow});
+            x += draft.width;
+        }
+        return drawn;
+    }
+
+    FontCache& m_fonts;
+    const QSize m_labelSize;
+    const int m_available;
+    const int m_offset;
+    const CaptionRows m_rows;
+    CaptionLayout m_layout;
+    int m_linesClosed = 0;
+    bool m_leftOut = false;
+    Line m_line;
+    std::vector<Draft> m_word;
+    int m_wordWidth = 0;
+    std::vector<Draft> m_blanks; // between the last word placed and the next
+    int m_blanksWidth = 0;
+    CaptionAlignment m_alignment = CaptionAlignment::Left;
+    int m_blockHeight = 0;
+    bool m_full = false;
+};
+
+struct Pass {
+    CaptionLayout layout;
+    int blockHeight;
+    bool leftLinesOut;
+};
+
+Pass layOut(FontCache& fonts, std::string_view markup, const CaptionStyle& ownStyle, QSize labelSize,
+            int offset, CaptionRows rows)
+{
+    CaptionMarkupReader reader(markup, ownStyle);
+    LineBuilder builder(fonts, ownStyle, labelSize, offset, rows);
+    CaptionToken token;
+    while (!builder.full() && reader.Next(token)) {
+        switch (token.kind) {
+        case CaptionToken::Kind::Text:
+            builder.addText(token.style, token.text);
+            break;
+        case CaptionToken::Kind::LineEnd:
+            builder.endLine(token.style);
+            break;
+        case CaptionToken::Kind::Alignment:
+            builder.setAlignment(token.alignment);
+            break;
+        }
+    }
+    CaptionLayout layout = builder.finish();
+    return {std::move(layout), builder.blockHeight(), builder.leftLinesOut()};
+}
+
 } // namespace
 
 QFont CaptionFont(const CaptionStyle& style)
@@ -218,49 +349,28 @@ QFont CaptionFont(const CaptionStyle& style)
     return font;
 }
 
-CaptionLayout LayoutCaption(const std::vector<CaptionToken>& tokens, const CaptionStyle& ownStyle,
-                            QSize labelSize, TVAlignment verticalAlignment)
+CaptionLayout LayoutCaption(std::string_view markup, const CaptionStyle& ownStyle, QSize labelSize,
+                            TVAlignment verticalAlignment)
 {
-    FontCache fonts;
-    LineBuilder builder(fonts, ownStyle, labelSize);
-    for (const CaptionToken& token : tokens) {
-        if (builder.full())
-            break;
-        switch (token.kind) {
-        case CaptionToken::Kind::Text:
-            builder.addText(token.style, token.text);
-            break;
-        case CaptionToken::Kind::LineEnd:
-            builder.endLine(token.style);
-            break;
-        case CaptionToken::Kind::Alignment:
-            builder.setAlignment(token.alignment);
-            break;
-        }
-    }
-    const std::vector<Line> lines = builder.finish();
+    return LayoutCaption(markup, ownStyle, labelSize, verticalAlignment, {0, labelSize.height()});
+}
 
-    int blockHeight = 0;
-    for (const Line& line : lines)
-        blockHeight += line.height;
-    CaptionLayout layout;
-    int lineTop = blockTop(blockHeight, labelSize.height(), verticalAlignment);
-    for (const Line& line : lines) {
-        if (layout.linesDrawn > 0 && lineTop + line.height > labelSize.height())
-            break; // only the first line is drawn when it does not fit
-        const int lineBottom = lineTop + line.height;
-        int x = lineLeft(line, labelSize.width());
-        for (const Draft& draft : line.pieces) {
-            if (x >= labelSize.width())
-                break; // the rest of a line cut at the right edge
-            const QFontMetrics& metrics = draft.font->metrics;
-            layout.pieces.push_back({draft.font->font, draft.text,
-                                     QPoint(x, lineBottom - metrics.height() + metrics.ascent()),
-                                     draft.color, draft.shadow});
-            x += draft.width;
-        }
-        lineTop = lineBottom;
-        ++layout.linesDrawn;
+CaptionLayout LayoutCaption(std::string_view markup, const CaptionStyle& ownStyle, QSize labelSize,
+                            TVAlignment verticalAlignment, CaptionRows rows)
+{
+    // Laid out first as if the block began at the label's top, as it does when it fills the
+    // label; a shorter block is then moved down, or laid out again where lines were left out.
+    FontCache fonts;
+    Pass pass = layOut(fonts, markup, ownStyle, labelSize, 0, rows);
+    const int top = blockTop(pass.blockHeight, labelSize.height(), verticalAlignment);
+    if (top == 0)
+        return std::move(pass.layout);
+    if (pass.leftLinesOut)
+        return layOut(fonts, markup, ownStyle, labelSize, top, rows).layout;
+    for (CaptionLine& line : pass.layout.lines) {
+        line.top += top;
+        for (CaptionPiece& piece : line.pieces)
+            piece.baseline.ry() += top;
     }
-    return layout;
+    return std::move(pass.layout);
 }

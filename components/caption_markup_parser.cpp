@@ -9,6 +9,10 @@
 
 namespace {
 
+// Text comes in pieces of about this many characters, so that a reader stopped early has not
+// decoded more. No line is as wide as a word this long.
+constexpr qsizetype textPiece = 16384;
+
 // Beyond this a glyph is taller than any screen; bigger sizes only cost time.
 constexpr int maxPixelSize = 4096;
 constexpr long maxPoints = 1000000;
@@ -76,203 +80,6 @@ constexpr std::array<Entity, 12> entities{{
     {"nbsp", u'\u00A0', false}, {"lt", u'<', false},      {"gt", u'>', false},
 }};
 
-class MarkupParser {
-public:
-    MarkupParser(std::string_view markup, const CaptionStyle& ownStyle)
-        : m_markup(markup), m_own(ownStyle), m_style(ownStyle)
-    {
-    }
-
-    std::vector<CaptionToken> run()
-    {
-        std::size_t pos = 0;
-        while (pos < m_markup.size()) {
-            const char c = m_markup[pos];
-            if (c == '<') {
-                const std::size_t close = m_markup.find('>', pos + 1);
-                if (close == std::string_view::npos)
-                    break; // an unclosed "<" ends the text
-                flushText();
-                handleTag(m_markup.substr(pos + 1, close - pos - 1));
-                pos = close + 1;
-            } else if (c == '&') {
-                pos = handleAmpersand(pos);
-            } else {
-                const std::size_t next = std::min(m_markup.find_first_of("<&", pos), m_markup.size());
-                m_decoder.AppendDecoded(m_markup.substr(pos, next - pos), m_text);
-                pos = next;
-            }
-        }
-        flushText();
-        return std::move(m_tokens);
-    }
-
-private:
-    std::size_t handleAmpersand(std::size_t pos)
-    {
-        const std::string_view rest = m_markup.substr(pos + 1);
-        for (const Entity& entity : entities) {
-            const std::string_view written = rest.substr(0, entity.name.size());
-            if (rest.size() > entity.name.size() && rest[entity.name.size()] == ';' &&
-                (entity.anyCase ? equalsNoCase(written, entity.name) : written == entity.name)) {
-                m_text += QChar(entity.character);
-                return pos + 1 + entity.name.size() + 1;
-            }
-        }
-        // Any other "&" is not drawn and underlines the character after it.
-        const std::size_t length = CP949CharLength(rest);
-        if (length > 0) {
-            flushText();
-            CaptionStyle marked = m_style;
-            marked.underline = true;
-            pushText(marked, m_decoder.Decode(rest.substr(0, length)));
-        }
-        return pos + 1 + length;
-    }
-
-    void handleTag(std::string_view tag)
-    {
-        const bool closing = !tag.empty() && tag[0] == '/';
-        const std::string_view name = closing ? tag.substr(1) : tag;
-        if (name.empty())
-            return;
-        const char first = upper(name[0]);
-        const char second = name.size() > 1 ? upper(name[1]) : '\0';
-        const bool alone = name.size() == 1; // the letter, then ">"
-        if (closing)
-            handleClosingTag(first, second, alone);
-        else
-            handleOpeningTag(tag, first, second, alone);
-    }
-
-    void handleOpeningTag(std::string_view tag, char first, char second, bool alone)
-    {
-        switch (first) {
-        case 'B':
-            if (alone)
-                m_style.bold = true;
-            else if (second == 'R')
-                endLine();
-            break;
-        case 'I':
-            if (alone)
-                m_style.italic = true;
-            break;
-        case 'U':
-            if (alone)
-                m_style.underline = true;
-            else
-                endLine();
-            break;
-        case 'S':
-            if (alone)
-                m_style.strikeOut = true;
-            else if (second == 'H')
-                m_style.shadow = true;
-            break;
-        case 'H':
-            if (second == 'R')
-                endLine();
-            break;
-        case 'F':
-            applyFontAttributes(tag);
-            break;
-        case 'P':
-            applyAlignment(tag);
-            break;
-        default:
-            break;
-        }
-    }
-
-    void handleClosingTag(char first, char second, bool alone)
-    {
-        switch (first) {
-        case 'B':
-            if (alone)
-                m_style.bold = false;
-            break;
-        case 'I':
-            m_style.italic = false;
-            break;
-        case 'U':
-            if (alone)
-                m_style.underline = false;
-            break;
-        case 'S':
-            if (second == 'H')
-                m_style.shadow = false;
-            else if (second != 'U')
-                m_style.strikeOut = false;
-            break;
-        case 'F':
-            m_style.face = m_own.face;
-            m_style.pixelSize = m_own.pixelSize;
-            m_style.color = m_own.color;
-            break;
-        case 'P':
-        case 'L':
-            endLine();
-            break;
-        default:
-            break;
-        }
-    }
-
-    void applyFontAttributes(std::string_view tag)
-    {
-        if (const auto face = quotedValue(tag, "face"))
-            m_style.face = m_decoder.Decode(*face);
-        // Only with a blank before it, so that bgcolor is not taken for color.
-        if (const auto color = quotedValue(tag, " color"); color && !color->empty())
-            m_style.color = CaptionColorValue(*color);
-        if (const auto size = sizeValue(tag))
-            m_style.pixelSize = CaptionPixelSize(*size, m_own.pixelSize);
-    }
-
-    void applyAlignment(std::string_view tag)
-    {
-        const auto value = quotedValue(tag, "align");
-        if (!value)
-            return;
-        CaptionToken token;
-        token.kind = CaptionToken::Kind::Alignment;
-        token.alignment = equalsNoCase(*value, "center")  ? CaptionAlignment::Center
-                          : equalsNoCase(*value, "right") ? CaptionAlignment::Right
-                                                          : CaptionAlignment::Left;
-        m_tokens.push_back(std::move(token));
-    }
-
-    void endLine()
-    {
-        CaptionToken token;
-        token.kind = CaptionToken::Kind::LineEnd;
-        token.style = m_style;
-        m_tokens.push_back(std::move(token));
-    }
-
-    void flushText()
-    {
-        if (!m_text.isEmpty())
-            pushText(m_style, std::exchange(m_text, QString()));
-    }
-
-    void pushText(const CaptionStyle& style, QString text)
-    {
-        CaptionToken token;
-        token.style = style;
-        token.text = std::move(text);
-        m_tokens.push_back(std::move(token));
-    }
-
-    std::string_view m_markup;
-    const CaptionStyle& m_own;
-    CaptionStyle m_style;
-    QString m_text; // decoded text in m_style, not yet a token
-    std::vector<CaptionToken> m_tokens;
-    Cp949Decoder m_decoder;
-};
-
 struct NamedColor {
     std::string_view name;
     TColor color;
@@ -299,11 +106,283 @@ int hexDigit(char c)
     return -1;
 }
 
+bool isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The longest start of bytes that ends between two characters: after the last byte that no
+// character continues from (below 0x41, never the second byte of a pair), else by walking.
+std::size_t whole949Characters(std::string_view bytes)
+{
+    for (std::size_t end = bytes.size(); end > 0; --end) {
+        if (static_cast<unsigned char>(bytes[end - 1]) < 0x41)
+            return end;
+    }
+    std::size_t end = 0;
+    while (end < bytes.size()) {
+        const std::size_t length = CP949CharLength(bytes.substr(end));
+        // A first byte at the very end may pair with the byte after the range.
+        if (end + length == bytes.size() && length == 1 && static_cast<unsigned char>(bytes[end]) >= 0x81)
+            break;
+        end += length;
+    }
+    return end > 0 ? end : bytes.size();
+}
+
+// Tabs and the other control characters are white space, drawn as blanks and dividing words,
+// not stops of the font's tab grid.
+void blankControls(QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x20)
+            text[i] = u' ';
+    }
+}
+
 } // namespace
+
+CaptionMarkupReader::CaptionMarkupReader(std::string_view markup, const CaptionStyle& ownStyle)
+    : m_markup(markup), m_own(ownStyle), m_style(ownStyle)
+{
+}
+
+bool CaptionMarkupReader::Next(CaptionToken& token)
+{
+    readSome();
+    if (m_ready.empty())
+        return false;
+    token = std::move(m_ready.front());
+    m_ready.pop_front();
+    return true;
+}
+
+void CaptionMarkupReader::readSome()
+{
+    while (m_ready.empty() && !m_ended) {
+        if (m_pos >= m_markup.size()) {
+            flushText();
+            m_ended = true;
+        } else if (m_markup[m_pos] == '<') {
+            const std::size_t close = m_markup.find('>', m_pos + 1);
+            flushText();
+            if (close == std::string_view::npos) {
+                m_ended = true; // an unclosed "<" ends the text
+            } else {
+                handleTag(m_markup.substr(m_pos + 1, close - m_pos - 1));
+                m_pos = close + 1;
+            }
+        } else if (m_markup[m_pos] == '&') {
+            handleAmpersand();
+        } else {
+            readPlainText();
+        }
+    }
+}
+
+void CaptionMarkupReader::readPlainText()
+{
+    const std::string_view rest = m_markup.substr(m_pos, std::size_t(textPiece));
+    std::size_t length = std::min(rest.find_first_of("<&"), rest.size());
+    if (length == rest.size() && m_pos + length < m_markup.size())
+        length = whole949Characters(rest);
+    const std::string_view bytes = rest.substr(0, length);
+    const qsizetype start = m_text.size();
+    if (isAscii(bytes))
+        m_text += QLatin1StringView(bytes.data(), qsizetype(bytes.size()));
+    else
+        m_decoder.AppendDecoded(bytes, m_text);
+    blankControls(m_text, start);
+    m_pos += length;
+    if (m_text.size() >= textPiece)
+        flushWholeWords();
+}
+
+void CaptionMarkupReader::handleAmpersand()
+{
+    const std::string_view rest = m_markup.substr(m_pos + 1);
+    for (const Entity& entity : entities) {
+        const std::string_view written = rest.substr(0, entity.name.size());
+        if (rest.size() > entity.name.size() && rest[entity.name.size()] == ';' &&
+            (entity.anyCase ? equalsNoCase(written, entity.name) : written == entity.name)) {
+            m_text += QChar(entity.character);
+            m_pos += 1 + entity.name.size() + 1;
+            if (m_text.size() >= textPiece)
+                flushWholeWords();
+            return;
+        }
+    }
+    // Any other "&" is not drawn and underlines the character after it.
+    const std::size_t length = CP949CharLength(rest);
+    if (length > 0) {
+        flushText();
+        CaptionStyle marked = m_style;
+        marked.underline = true;
+        QString character = m_decoder.Decode(rest.substr(0, length));
+        blankControls(character, 0);
+        pushText(marked, std::move(character));
+    }
+    m_pos += 1 + length;
+}
+
+void CaptionMarkupReader::handleTag(std::string_view tag)
+{
+    const bool closing = !tag.empty() && tag[0] == '/';
+    const std::string_view name = closing ? tag.substr(1) : tag;
+    if (name.empty())
+        return;
+    const char first = upper(name[0]);
+    const char second = name.size() > 1 ? upper(name[1]) : '\0';
+    const bool alone = name.size() == 1; // the letter, then ">"
+    if (closing)
+        handleClosingTag(first, second, alone);
+    else
+        handleOpeningTag(tag, first, second, alone);
+}
+
+void CaptionMarkupReader::handleOpeningTag(std::string_view tag, char first, char second, bool alone)
+{
+    switch (first) {
+    case 'B':
+        if (alone)
+            m_style.bold = true;
+        else if (second == 'R')
+            endLine();
+        break;
+    case 'I':
+        if (alone)
+            m_style.italic = true;
+        break;
+    case 'U':
+        if (alone)
+            m_style.underline = true;
+        else
+            endLine();
+        break;
+    case 'S':
+        if (alone)
+            m_style.strikeOut = true;
+        else if (second == 'H')
+            m_style.shadow = true;
+        break;
+    case 'H':
+        if (second == 'R')
+            endLine();
+        break;
+    case 'F':
+        applyFontAttributes(tag);
+        break;
+    case 'P':
+        applyAlignment(tag);
+        break;
+    default:
+        break;
+    }
+}
+
+void CaptionMarkupReader::handleClosingTag(char first, char second, bool alone)
+{
+    switch (first) {
+    case 'B':
+        if (alone)
+            m_style.bold = false;
+        break;
+    case 'I':
+        m_style.italic = false;
+        break;
+    case 'U':
+        if (alone)
+            m_style.underline = false;
+        break;
+    case 'S':
+        if (second == 'H')
+            m_style.shadow = false;
+        else if (second != 'U')
+            m_style.strikeOut = false;
+        break;
+    case 'F':
+        m_style.face = m_own.face;
+        m_style.pixelSize = m_own.pixelSize;
+        m_style.color = m_own.color;
+        break;
+    case 'P':
+    case 'L':
+        endLine();
+        break;
+    default:
+        break;
+    }
+}
+
+void CaptionMarkupReader::applyFontAttributes(std::string_view tag)
+{
+    if (const auto face = quotedValue(tag, "face"))
+        m_style.face = m_decoder.Decode(*face);
+    // Only with a blank before it, so that bgcolor is not taken for color.
+    if (const auto color = quotedValue(tag, " color"); color && !color->empty())
+        m_style.color = CaptionColorValue(*color);
+    if (const auto size = sizeValue(tag))
+        m_style.pixelSize = CaptionPixelSize(*size, m_own.pixelSize);
+}
+
+void CaptionMarkupReader::applyAlignment(std::string_view tag)
+{
+    const auto value = quotedValue(tag, "align");
+    if (!value)
+        return;
+    CaptionToken token;
+    token.kind = CaptionToken::Kind::Alignment;
+    token.alignment = equalsNoCase(*value, "center")  ? CaptionAlignment::Center
+                      : equalsNoCase(*value, "right") ? CaptionAlignment::Right
+                                                      : CaptionAlignment::Left;
+    m_ready.push_back(std::move(token));
+}
+
+void CaptionMarkupReader::endLine()
+{
+    CaptionToken token;
+    token.kind = CaptionToken::Kind::LineEnd;
+    token.style = m_style;
+    m_ready.push_back(std::move(token));
+}
+
+void CaptionMarkupReader::flushText()
+{
+    if (!m_text.isEmpty())
+        pushText(m_style, std::exchange(m_text, QString()));
+}
+
+// Hands on the text up to the last word that follows a blank, so that no word and no run of
+// blanks is split; a text without such a word (one long word) goes whole.
+void CaptionMarkupReader::flushWholeWords()
+{
+    qsizetype cut = m_text.size() - 1;
+    while (cut > 0 && !(m_text[cut - 1] == u' ' && m_text[cut] != u' '))
+        --cut;
+    if (cut <= 0) {
+        flushText();
+        return;
+    }
+    pushText(m_style, m_text.left(cut));
+    m_text.remove(0, cut);
+}
+
+void CaptionMarkupReader::pushText(const CaptionStyle& style, QString text)
+{
+    CaptionToken token;
+    token.style = style;
+    token.text = std::move(text);
+    m_ready.push_back(std::move(token));
+}
 
 std::vector<CaptionToken> ParseCaptionMarkup(std::string_view markup, const CaptionStyle& ownStyle)
 {
-    return MarkupParser(markup, ownStyle).run();
+    CaptionMarkupReader reader(markup, ownStyle);
+    std::vector<CaptionToken> tokens;
+    CaptionToken token;
+    while (reader.Next(token))
+        tokens.push_back(std::move(token));
+    return tokens;
 }
 
 TColor CaptionColorValue(std::string_view value)

@@ -10,17 +10,26 @@ void TForm1::ShowCaption()
     // Callers only come with a cursor on an existing slot; anything else shows nothing.
     if (SAMIIndex < 0 || std::size_t(SAMIIndex) >= SAMIItems.size())
         return;
-    const std::int32_t lines = CountCaptionLines(SAMIItems[std::size_t(SAMIIndex)].Text);
+    const std::string& text = SAMIItems[std::size_t(SAMIIndex)].Text;
     const std::int32_t sizeUnit = CaptionSizeUnit(DSVideoWindowEx21->Height());
+    // Most ticks show the caption that the label holds already: then its line count is the one
+    // counted when it was set, and neither is made again (a block may be megabytes long).
+    const std::string head = CaptionMarkup(sizeUnit, ActShadow->Checked(), {});
+    const bool shownAlready =
+        SAMILabel->HTMLTextSerial() == m_shownCaption.serial && SAMILabel->HTMLTextIs(head, text);
+    const std::int32_t lines = shownAlready ? m_shownCaption.lines : CountCaptionLines(text);
     CaptionPanel->SetHeight(CaptionPanelHeight(sizeUnit, lines));
     CaptionPanel->SetTop(DSVideoWindowEx21->Height() - CaptionPanel->Height());
-    SAMILabel->SetHTMLText(CaptionMarkup(CaptionSizeUnit(DSVideoWindowEx21->Height()),
-                                         ActShadow->Checked(),
-                                         SAMIItems[std::size_t(SAMIIndex)].Text));
+    if (shownAlready) {
+        SAMILabel->RepeatHTMLText();
+    } else {
+        SAMILabel->SetHTMLText(CaptionMarkup(sizeUnit, ActShadow->Checked(), text));
+        m_shownCaption = {SAMILabel->HTMLTextSerial(), lines};
+    }
     ++SAMIIndex;
 }
 
-std::int32_t TForm1::CountCaptionLines(std::string text) const
+std::int32_t TForm1::CountCaptionLines(const std::string& text) const
 {
     return ::CountCaptionLines(text);
 }

@@ -87,7 +87,7 @@ public:
 
     // Captions (caption_display.cpp).
     void ShowCaption();
-    std::int32_t CountCaptionLines(std::string text) const;
+    std::int32_t CountCaptionLines(const std::string& text) const;
     void ActShadowExecute();
     void DSTrackBar1Timer(std::uint32_t CurrentPos, std::uint32_t StopPos);
     void DSTrackBar1Exit();
@@ -101,4 +101,11 @@ private:
 
     // The open commands' common part: subtitles beside the file, then the file itself.
     void OpenMediaFile(const std::string& path);
+
+    // The line count of the caption that ShowCaption last handed to the label, valid while the
+    // label's markup serial is the one it had then.
+    struct ShownCaption {
+        std::uint64_t serial = ~std::uint64_t{0};
+        std::int32_t lines = 1;
+    } m_shownCaption;
 };

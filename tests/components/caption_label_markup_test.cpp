@@ -118,6 +118,10 @@ private slots:
         row("CP949 extension character", "\x8C\x63", QString::fromUtf8("똠"));
         row("bytes that start no character", "a\xFF" "b\x80", QString::fromUtf8("a\uFFFDb\uFFFD"));
         row("lead byte before a tag", "\xB0<b>x", QString::fromUtf8("\uFFFD[b]x"));
+        row("tab is a blank", "\ta\tb", " a b");
+        row("control bytes are blanks", "a\x01\x1F" "b\x1B", "a  b ");
+        row("marked tab is an underlined blank", "&\tx", "[u] x");
+        row("tab beside Hangul", "\xB0\xA1\t\xB3\xAA", QString::fromUtf8("가 나"));
     }
 
     void runs()

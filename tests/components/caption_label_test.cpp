@@ -77,12 +77,8 @@ int countPixels(const QImage& image, QRgb color)
     return count;
 }
 
-int ownLineHeight()
-{
-    QFont own(QStringLiteral("MS Sans Serif"));
-    own.setPixelSize(11);
-    return QFontMetrics(own).height();
-}
+// Lines are as tall as their font's pixel size.
+int ownLineHeight() { return 11; }
 
 class PressRecorder : public TControl<QWidget> {
 public:
@@ -162,6 +158,8 @@ private slots:
         QTest::newRow("P opening does not break") << QByteArray("x<P align=\"center\">x") << wide << 1;
         QTest::newRow("wrap at blanks")
             << QByteArray("xxxx xxxx xxxx") << QSize(wordWidth + 8, 5 * line) << 3;
+        QTest::newRow("wrap at tabs")
+            << QByteArray("xxxx\txxxx\txxxx") << QSize(wordWidth + 8, 5 * line) << 3;
         QTest::newRow("lines past the bottom are not drawn")
             << QByteArray("x<br>x<br>x") << QSize(100, 2 * line + 3) << 2;
         QTest::newRow("the first line is drawn even if it does not fit")
@@ -185,11 +183,11 @@ private slots:
         const QFontMetrics metrics(CaptionFont(own));
         const int width = metrics.horizontalAdvance(QStringLiteral("xxxx xx")) + 4;
         auto baselines = [&](const char* markup) {
-            const CaptionLayout layout =
-                LayoutCaption(ParseCaptionMarkup(markup, own), own, {width, 100}, TVAlignment::tvaTop);
+            const CaptionLayout layout = LayoutCaption(markup, own, {width, 100}, TVAlignment::tvaTop);
             QList<QPoint> points;
-            for (const CaptionPiece& piece : layout.pieces)
-                points << piece.baseline;
+            for (const CaptionLine& line : layout.lines)
+                for (const CaptionPiece& piece : line.pieces)
+                    points << piece.baseline;
             return points;
         };
         const QList<QPoint> split = baselines("xxxx xx<B>xx</B>");
@@ -230,6 +228,10 @@ private slots:
         QTest::newRow("face in any letter case")
             << QByteArray("<FONT face=\"dejavu serif\">H") << QByteArray("<FONT face=\"DejaVu SERIF\">H");
         QTest::newRow("CR and LF carry no meaning") << QByteArray("a\r\nb\rc\nd") << QByteArray("abcd");
+        QTest::newRow("tab draws as a blank") << QByteArray("a\tb") << QByteArray("a b");
+        QTest::newRow("tab-indented caption centred as with a blank")
+            << QByteArray("<P align=\"center\">\t\tab cd") << QByteArray("<P align=\"center\">  ab cd");
+        QTest::newRow("control bytes draw as blanks") << QByteArray("a\x01\x1F" "b") << QByteArray("a  b");
         QTest::newRow("anchors draw only their text")
             << QByteArray("<A href=\"file:///etc\">x</A>") << QByteArray("x");
     }
@@ -396,6 +398,23 @@ private slots:
         QCOMPARE(changes, 1);
         QCOMPARE(paints, before);
         QTRY_VERIFY(paints > before);
+        // The same markup again, given or repeated: signalled and painted alike.
+        const std::uint64_t serial = label.HTMLTextSerial();
+        for (const bool repeated : {false, true}) {
+            const int painted = paints;
+            if (repeated)
+                label.RepeatHTMLText();
+            else
+                label.SetHTMLText("a\nb\r\nc");
+            QCOMPARE(changes, repeated ? 3 : 2);
+            QCOMPARE(paints, painted);
+            QTRY_VERIFY(paints > painted);
+        }
+        QCOMPARE(label.HTMLTextSerial(), serial);
+        QVERIFY(label.HTMLTextIs("a\nb", "\r\nc"));
+        QVERIFY(!label.HTMLTextIs("a\nb", "\r\n"));
+        label.SetHTMLText("abc");
+        QVERIFY(label.HTMLTextSerial() != serial);
     }
 
     void clickStopsAtTheLabel()
@@ -409,6 +428,107 @@ private slots:
         QTest::mouseClick(&label, Qt::LeftButton);
         QTest::mouseDClick(&label, Qt::LeftButton);
         QCOMPARE(surface.presses, 0);
+    }
+
+    // The caption as the display builds it, in a strip of N x (counted lines + 3) pixels: the
+    // lines of "굴림" (through its substitute face) are em high, so they all fit.
+    void captionLinesFitTheirStrip_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("stripLines"); // the count the strip was sized for
+        QTest::addColumn<QByteArray>("lineEnd");
+        for (int unit : {9, 10, 12, 13, 19, 43}) {
+            const QByteArray n = QByteArray::number(unit);
+            QTest::newRow("nine counted lines, N " + n) << unit << 9 << 9 << QByteArray("<br>");
+            QTest::newRow("six counted lines, N " + n) << unit << 6 << 6 << QByteArray("<br>");
+            QTest::newRow("three lines not counted, N " + n) << unit << 3 << 1 << QByteArray("<br/>");
+        }
+    }
+
+    void captionLinesFitTheirStrip()
+    {
+        QFETCH(int, unit);
+        QFETCH(int, lines);
+        QFETCH(int, stripLines);
+        QFETCH(QByteArray, lineEnd);
+        QByteArray markup = "<B><FONT color=\"#FFFF00\"><FONT  size=\"" + QByteArray::number(unit) + "\" face=\"" +
+                            gulim + "\"><P align=\"center\"><P Class=KRCC>";
+        for (int i = 0; i < lines; ++i)
+            markup += (i > 0 ? lineEnd : QByteArray()) + "x"; // short glyphs: a gap between lines
+        const QImage image = render(markup, {400, unit * (stripLines + 3)}, clBlack);
+        QCOMPARE(inkBands(image), lines);
+    }
+
+    // Laid out for some rows only, a caption has exactly the lines of the whole layout that reach
+    // into those rows; the count of drawn lines is the whole one.
+    void layoutForSomeRows_data()
+    {
+        QTest::addColumn<QByteArray>("markup");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("rowsTop");
+        QTest::addColumn<int>("rowsBottom");
+        QByteArray many = "<P Class=X>";
+        for (int i = 0; i < 200; ++i)
+            many += "line <FONT size=\"" + QByteArray::number(i % 7 + 1) + "\">" + QByteArray::number(i) + "<br>";
+        const int centred = int(TVAlignment::tvaCenter);
+        QTest::newRow("taller block, bottom rows") << many << QSize(300, 3000) << centred << 2900 << 3000;
+        QTest::newRow("taller block, middle rows") << many << QSize(300, 3000) << centred << 1000 << 1013;
+        QTest::newRow("centred block, rows inside it") << many << QSize(300, 9000) << centred << 4000 << 4100;
+        QTest::newRow("centred block, rows above it") << many << QSize(300, 9000) << centred << 0 << 10;
+        QTest::newRow("block at the bottom, last rows")
+            << many << QSize(300, 9000) << int(TVAlignment::tvaBottom) << 8990 << 9000;
+        QTest::newRow("wrapped words, rows cut a line")
+            << QByteArray("xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx") << QSize(50, 200) << centred << 101 << 102;
+    }
+
+    void layoutForSomeRows()
+    {
+        QFETCH(QByteArray, markup);
+        QFETCH(QSize, size);
+        QFETCH(int, alignment);
+        QFETCH(int, rowsTop);
+        QFETCH(int, rowsBottom);
+        CaptionStyle own;
+        own.face = QStringLiteral("MS Sans Serif");
+        const auto valign = TVAlignment(alignment);
+        const CaptionLayout whole = LayoutCaption(bytes(markup), own, size, valign);
+        const CaptionLayout some = LayoutCaption(bytes(markup), own, size, valign, {rowsTop, rowsBottom});
+        QCOMPARE(some.linesDrawn, whole.linesDrawn);
+        auto describe = [&](const CaptionLayout& layout, bool onlyRows) {
+            QStringList lines;
+            for (const CaptionLine& line : layout.lines) {
+                if (onlyRows && (line.top >= rowsBottom || line.top + line.height <= rowsTop))
+                    continue;
+                QString text = QStringLiteral("%1+%2:").arg(line.top).arg(line.height);
+                for (const CaptionPiece& piece : line.pieces)
+                    text += QStringLiteral(" %1,%2 %3 %4").arg(piece.baseline.x()).arg(piece.baseline.y())
+                                .arg(piece.font.pixelSize()).arg(piece.text);
+                lines << text;
+            }
+            return lines;
+        };
+        QVERIFY(whole.linesDrawn > 0);
+        QCOMPARE(describe(some, true), describe(whole, true));
+    }
+
+    // A label far taller than the strip it shows through paints there what the whole label has.
+    void tallLabelPaintsItsVisibleRows()
+    {
+        QByteArray markup = "<P Class=X>";
+        for (int i = 0; i < 400; ++i)
+            markup += "line " + QByteArray::number(i) + "<br>";
+        TControl<QWidget> strip;
+        strip.resize(200, 60);
+        THTMLStaticText label(&strip);
+        label.setGeometry(0, 60 - 4000, 200, 4000);
+        label.SetColor(clWhite);
+        label.SetHTMLText(bytes(markup));
+        const QImage shown = strip.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = label.RenderForTests(label.size()).copy(0, 4000 - 60, 200, 60);
+        QVERIFY(!inkBounds(whole).isEmpty());
+        QCOMPARE(shown, whole);
     }
 
     // A tag-heavy block of the largest size, and absurd sizes, paint without trouble.

@@ -51,6 +51,8 @@ private slots:
     void shadowSwitchReachesTheNextCaption();
     void seekBarExitRepicksTheCaption();
     void showCaptionReadsOnlyExistingSlots();
+    void showingTheSameBlockAgainKeepsItsStrip_data();
+    void showingTheSameBlockAgainKeepsItsStrip();
 };
 
 void CaptionTimingTest::blocksComeUpAsPlaybackPasses()
@@ -122,6 +124,54 @@ void CaptionTimingTest::showCaptionReadsOnlyExistingSlots()
         QVERIFY(w.SAMILabel->HTMLText().empty());
         QCOMPARE(SAMIIndex, index);
     }
+}
+
+// The caption shown again, as most ticks do, keeps the strip of its own line count, however the
+// label's markup changed in between, and the label still signals the change each time.
+void CaptionTimingTest::showingTheSameBlockAgainKeepsItsStrip_data()
+{
+    QTest::addColumn<QByteArray>("between");
+    QTest::newRow("nothing in between") << QByteArray();
+    QTest::newRow("another markup in between") << QByteArray("stale");
+    QTest::newRow("the same markup set by another") << QByteArray("same");
+    QTest::newRow("another block of the same size") << QByteArray("twin");
+    QTest::newRow("the next block's markup set by another") << QByteArray("next");
+}
+
+void CaptionTimingTest::showingTheSameBlockAgainKeepsItsStrip()
+{
+    QFETCH(QByteArray, between);
+    PlayerFixture fixture;
+    TForm1& w = fixture.NewWindow();
+    const std::string threeLines = "<P Class=X>one<br>two<br>three";
+    const std::string oneLine = "<P Class=X>one<xx>two<xx>three"; // as long, not counted
+    SAMIItems = {SAMIData{}, SAMIData{0, threeLines}, SAMIData{0, oneLine}};
+    int changes = 0;
+    w.SAMILabel->OnChange = [&] { ++changes; };
+    const std::int32_t unit = CaptionSizeUnit(w.DSVideoWindowEx21->Height());
+    auto show = [&](std::int32_t slot) {
+        SAMIIndex = slot;
+        w.ShowCaption();
+        QCOMPARE(w.SAMILabel->HTMLText(), markupFor(w, true, SAMIItems[std::size_t(slot)].Text));
+    };
+    show(1);
+    if (between == "stale")
+        w.SAMILabel->SetHTMLText("stale");
+    else if (between == "same")
+        w.SAMILabel->SetHTMLText(markupFor(w, true, threeLines));
+    else if (between == "twin")
+        show(2);
+    if (between == "next") {
+        w.SAMILabel->SetHTMLText(markupFor(w, true, oneLine));
+        show(2);
+        QCOMPARE(w.CaptionPanel->Height(), unit * 4);
+    }
+    show(1);
+    QCOMPARE(w.CaptionPanel->Height(), unit * 6);
+    QCOMPARE(w.CaptionPanel->Top() + w.CaptionPanel->Height(), w.DSVideoWindowEx21->Height());
+    show(2);
+    QCOMPARE(w.CaptionPanel->Height(), unit * 4);
+    QCOMPARE(changes, between.isEmpty() ? 3 : between == "next" ? 5 : 4);
 }
 
 PLAYER_TEST_MAIN(CaptionTimingTest)

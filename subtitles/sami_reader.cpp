@@ -80,14 +80,6 @@ void endTag(std::string& body, std::size_t tagStart, std::string_view lineBreakO
 
 }  // namespace
 
-std::string SubtitlePathFor(const std::string& mediaPath)
-{
-    const std::size_t last = mediaPath.find_last_of("./");
-    if (last != std::string::npos && mediaPath[last] == '.')
-        return mediaPath.substr(0, last) + ".smi";
-    return mediaPath + ".smi";
-}
-
 std::string LoadSAMIFile(const std::string& mediaPath, std::int32_t surfaceHeight)
 {
     const std::string fileBytes = readSubtitleFile(findSubtitleFile(mediaPath));

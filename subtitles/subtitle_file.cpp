@@ -2,7 +2,6 @@
 
 #include "subtitles/ascii_case.h"
 #include "subtitles/errors.h"
-#include "subtitles/sami_reader.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -69,6 +68,14 @@ private:
 constexpr std::int64_t sizeLimit = std::int64_t{1} << 31;  // the size is held as a signed 32-bit count
 
 }  // namespace
+
+std::string SubtitlePathFor(const std::string& mediaPath)
+{
+    const std::size_t last = mediaPath.find_last_of("./");
+    if (last != std::string::npos && mediaPath[last] == '.')
+        return mediaPath.substr(0, last) + ".smi";
+    return mediaPath + ".smi";
+}
 
 std::string findSubtitleFile(const std::string& mediaPath)
 {

@@ -2,7 +2,7 @@
 
 #include "components/application.h"
 #include "player/main_unit.h"
-#include "subtitles/sami_reader.h"
+#include "subtitles/subtitle_file.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

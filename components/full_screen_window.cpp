@@ -56,6 +56,12 @@ void TFullScreenWindow::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+void TFullScreenWindow::focusInEvent(QFocusEvent* event)
+{
+    TControl<QWidget>::focusInEvent(event);
+    focusNextPrevChild(true);
+}
+
 void TFullScreenWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QCloseEvent;
+class QFocusEvent;
 class QPaintEvent;
 class QScreen;
 
@@ -31,5 +32,8 @@ public:
 protected:
     // The user may not close it (Alt+F4): only the surface's destruction ends it.
     void closeEvent(QCloseEvent* event) override;
+    // Typed characters belong to the surface: the focus given to the window itself (a control
+    // that held it was hidden) passes on to its first tab stop.
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };

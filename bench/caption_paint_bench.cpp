@@ -3,6 +3,7 @@
 #include "components/caption_label.h"
 
 #include <QApplication>
+#include <QFont>
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The caption face mapped to Debian's Korean font, as the window does.
+    QFont::insertSubstitution(QString::fromUtf8("굴림"), QStringLiteral("NanumGothic"));
     THTMLStaticText label;
     label.resize(1920, 215);
     label.SetColor(RGBColor(16, 0, 16));

@@ -1,7 +1,5 @@
 #include "components/caption_layout.h"
 
-#include "components/cp949.h"
-
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -12,12 +10,6 @@ namespace {
 
 constexpr int leftEdge = 1;
 constexpr char16_t blank = u' ';
-
-void registerFaceSubstitutes()
-{
-    // "굴림" as the markup holds it (B1 BC B8 B2); the Korean font that Debian ships.
-    QFont::insertSubstitution(DecodeCP949("\xB1\xBC\xB8\xB2"), QStringLiteral("NanumGothic"));
-}
 
 struct MeasuredFont {
     QFont font;
@@ -207,8 +199,6 @@ int blockTop(int blockHeight, int labelHeight, TVAlignment alignment)
 
 QFont CaptionFont(const CaptionStyle& style)
 {
-    static const bool substitutesRegistered = (registerFaceSubstitutes(), true);
-    (void)substitutesRegistered;
     QFont font(style.face);
     font.setPixelSize(std::max(1, style.pixelSize));
     font.setBold(style.bold);

@@ -26,7 +26,8 @@ struct CaptionLayout {
     int linesDrawn = 0;
 };
 
-// The font a style is drawn in. The face "굴림" (in code page 949) is mapped to a Korean font.
+// The font a style is drawn in; Qt's font substitutions (QFont::insertSubstitution) apply to
+// its face.
 QFont CaptionFont(const CaptionStyle& style);
 
 CaptionLayout LayoutCaption(const std::vector<CaptionToken>& tokens, const CaptionStyle& ownStyle,

@@ -291,6 +291,8 @@ private slots:
 
     void hangulDrawsRealGlyphs()
     {
+        // The face mapped to Debian's Korean font, as the window does.
+        QFont::insertSubstitution(QString::fromUtf8("굴림"), QStringLiteral("NanumGothic"));
         CaptionStyle style;
         style.face = DecodeCP949(bytes(gulim));
         style.pixelSize = 20;

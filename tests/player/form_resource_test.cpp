@@ -4,8 +4,11 @@
 #include "player_fixture.h"
 
 #include "components/application.h"
+#include "components/cp949.h"
 #include "player/main_unit.h"
+#include "subtitles/caption_font.h"
 
+#include <QFontInfo>
 #include <QTest>
 
 class FormResourceTest : public QObject {
@@ -91,6 +94,10 @@ void FormResourceTest::startState()
     // Right after start the keys go to the video surface.
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DSVideoWindowEx21));
     QCOMPARE(w.OD->Filter, QString("동영상 파일|*.avi;*.wmv;*.asf;*.mpg"));
+    // The face the captions name is drawn in the Korean font.
+    CaptionStyle caption;
+    caption.face = DecodeCP949(CaptionFace);
+    QCOMPARE(QFontInfo(CaptionFont(caption)).family(), QStringLiteral("NanumGothic"));
 }
 
 PLAYER_TEST_MAIN(FormResourceTest)

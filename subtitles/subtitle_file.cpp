@@ -17,17 +17,6 @@
 
 namespace {
 
-bool sameIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldAsciiLower(a[i]) != foldAsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 struct DirectoryCloser {
     void operator()(DIR* directory) const { closedir(directory); }
 };
@@ -42,7 +31,7 @@ std::optional<std::string> siblingDifferingInCase(const std::string& directory,
     std::optional<std::string> best;
     while (const dirent* entry = readdir(listing.get())) {
         const std::string_view candidate = entry->d_name;
-        if (candidate != name && sameIgnoringAsciiCase(candidate, name) &&
+        if (candidate != name && equalsIgnoringAsciiCase(candidate, name) &&
             (!best || candidate < *best))
             best = std::string(candidate);
     }

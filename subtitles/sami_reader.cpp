@@ -48,7 +48,7 @@ std::optional<std::string> convertedColorAttr(std::string_view tag)
     const std::string_view value =
         tag.substr(equals + 1, close == std::string_view::npos ? close : close - equals - 1);
     std::string converted(tag.substr(0, equals + 1));
-    converted += colorValueToHex(value);
+    converted += ColorNameToHex(value);
     converted += '>';
     return converted;
 }

@@ -9,6 +9,7 @@
 #include "player/main_window.h"
 
 #include <QApplication>
+#include <QFont>
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +78,8 @@ void report(THTMLStaticText& label, const char* name, const std::string& block, 
 
 void labelFigures()
 {
+    // The caption face mapped to Debian's Korean font, as the window does.
+    QFont::insertSubstitution(QString::fromUtf8("굴림"), QStringLiteral("NanumGothic"));
     THTMLStaticText label;
     label.resize(1920, 215);
     label.SetColor(RGBColor(16, 0, 16));

@@ -4,6 +4,7 @@
 
 #include "subtitles/sami_reader.h"
 #include "subtitles/sami_splitter.h"
+#include "subtitles/subtitle_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -40,7 +40,11 @@ extern TApplication* Application;
 
 // Runs program code from a Qt entry point (an event, a timer tick, a menu command, a bus message,
 // a drop). An exception that leaves it goes to the default exception report; nothing unwinds
-// through Qt. Nested events are not guarded again, so a failure reaches the outermost entry.
+// through Qt. Every entry guards itself, nested ones too, so a failure is reported by the
+// innermost guard it leaves: an event that a modal loop delivers (the open dialog, a message
+// box, a menu) is reported there, and the command that opened the loop goes on. An event that a
+// program write raises (a setter's OnChange, a size request's OnResize) runs inside the write,
+// unguarded, so its failure leaves through the write into the handler that made it.
 void HandleGuarded(const std::function<void()>& handler);
 
 // The title rule on its own, for tests.

@@ -1,7 +1,5 @@
 #include "components/caption_layout.h"
 
-#include "components/cp949.h"
-
 #include <QFontMetrics>
 #include <QHash>
 
@@ -13,12 +11,6 @@ namespace {
 
 constexpr int leftEdge = 1;
 constexpr char16_t blank = u' ';
-
-void registerFaceSubstitutes()
-{
-    // "굴림" as the markup holds it (B1 BC B8 B2); the Korean font that Debian ships.
-    QFont::insertSubstitution(DecodeCP949("\xB1\xBC\xB8\xB2"), QStringLiteral("NanumGothic"));
-}
 
 // Texts up to this long are measured once per font and remembered; longer ones only as far as
 // the line needs them.
@@ -338,8 +330,6 @@ Pass layOut(FontCache& fonts, std::string_view markup, const CaptionStyle& ownSt
 
 QFont CaptionFont(const CaptionStyle& style)
 {
-    static const bool substitutesRegistered = (registerFaceSubstitutes(), true);
-    (void)substitutesRegistered;
     QFont font(style.face);
     font.setPixelSize(std::max(1, style.pixelSize));
     font.setBold(style.bold);

@@ -45,7 +45,8 @@ struct CaptionLayout {
     int linesDrawn = 0; // all drawn lines, inside the rows or not
 };
 
-// The font a style is drawn in. The face "굴림" (in code page 949) is mapped to a Korean font.
+// The font a style is drawn in; Qt's font substitutions (QFont::insertSubstitution) apply to
+// its face.
 QFont CaptionFont(const CaptionStyle& style);
 
 // Reads only as much of the markup as lines can be drawn from. The whole label's rows unless

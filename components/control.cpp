@@ -1,7 +1,5 @@
 #include "components/control.h"
 
-#include "components/form.h"
-
 namespace {
 
 TControlBase* asControl(QObject* object)
@@ -45,15 +43,15 @@ void TControlBase::realignParent()
         parent->AlignControls();
 }
 
-void TControlBase::giveFocusBackToForm()
+void TControlBase::giveFocusBackToWindow()
 {
     QWidget* self = widget();
-    auto* form = dynamic_cast<TForm*>(self->window());
-    if (!form || form == self)
+    QWidget* window = self->window();
+    if (window == self)
         return;
-    QWidget* focused = form->focusWidget();
+    QWidget* focused = window->focusWidget();
     if (focused && (focused == self || self->isAncestorOf(focused)))
-        form->setFocus(Qt::OtherFocusReason);
+        window->setFocus(Qt::OtherFocusReason);
 }
 
 void TControlBase::AlignControls()

@@ -35,9 +35,9 @@ protected:
     // Moves and sizes the control, then lays out its own children at once.
     void setBoundsNow(const QRect& bounds);
     void realignParent();
-    // Hiding a control that holds the focus (itself or a child) gives the focus to its form
-    // itself; Qt alone would pass it on to the next tab stop.
-    void giveFocusBackToForm();
+    // Hiding a control that holds the focus (itself or a child) gives the focus to its window
+    // itself, which decides where it goes; Qt alone would pass it on to the next tab stop.
+    void giveFocusBackToWindow();
 
 private:
     TAlign m_align = TAlign::alNone;
@@ -73,7 +73,7 @@ public:
         if (visible == Visible())
             return;
         if (!visible)
-            giveFocusBackToForm();
+            giveFocusBackToWindow();
         this->setVisible(visible);
         realignParent();
     }

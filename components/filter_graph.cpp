@@ -322,24 +322,29 @@ void TFilterGraph::failFromBus()
     throw stateChangeFailure();
 }
 
-bool TFilterGraph::Duration(std::int64_t& out) const
+namespace {
+
+// The answer of a time query (gst_element_query_duration or _position) in 100 ns units.
+bool queryTime(GstElement* pipeline, gboolean (*query)(GstElement*, GstFormat, gint64*),
+               std::int64_t& out)
 {
     gint64 nanoseconds = 0;
-    if (!m_hasMedia
-        || !gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &nanoseconds))
+    if (!query(pipeline, GST_FORMAT_TIME, &nanoseconds))
         return false;
     out = nanoseconds / 100;
     return true;
 }
 
+} // namespace
+
+bool TFilterGraph::Duration(std::int64_t& out) const
+{
+    return m_hasMedia && queryTime(m_pipeline.get(), gst_element_query_duration, out);
+}
+
 bool TFilterGraph::CurrentPosition(std::int64_t& out) const
 {
-    gint64 nanoseconds = 0;
-    if (!m_hasMedia
-        || !gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &nanoseconds))
-        return false;
-    out = nanoseconds / 100;
-    return true;
+    return m_hasMedia && queryTime(m_pipeline.get(), gst_element_query_position, out);
 }
 
 bool TFilterGraph::SeekTo(std::int64_t position100ns)

@@ -1,6 +1,7 @@
 #include "components/form.h"
 
 #include "components/application.h"
+#include "components/cp949.h"
 #include "components/popup_menu.h"
 
 #include <QApplication>
@@ -9,8 +10,6 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QWindow>
-
-#include <iconv.h>
 
 #include <algorithm>
 #include <string>
@@ -29,34 +28,6 @@ constexpr int MaximumLength = 32767;
 int clampedLength(qint64 length)
 {
     return int(std::clamp<qint64>(length, 0, MaximumLength));
-}
-
-// Typed characters as the system's 8-bit code page gives them; '?' for one it cannot hold.
-std::string encodeCp949(const QString& text)
-{
-    std::string out;
-    iconv_t converter = iconv_open("CP949", "UTF-8");
-    for (const uint codePoint : text.toUcs4()) {
-        if (codePoint < 0x80 || converter == iconv_t(-1)) {
-            out += codePoint < 0x80 ? char(codePoint) : '?';
-            continue;
-        }
-        QByteArray utf8 = QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1)
-                              .toUtf8();
-        char* in = utf8.data();
-        size_t inLeft = size_t(utf8.size());
-        char buffer[8];
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        if (iconv(converter, &in, &inLeft, &outPtr, &outLeft) == size_t(-1))
-            out += '?';
-        else
-            out.append(buffer, size_t(outPtr - buffer));
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    }
-    if (converter != iconv_t(-1))
-        iconv_close(converter);
-    return out;
 }
 
 Qt::CursorShape cursorFor(Qt::Edges edges)
@@ -341,7 +312,8 @@ void TForm::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (!OnKeyPress)
         return;
-    const std::string bytes = encodeCp949(event->text());
+    // Typed characters as the system's 8-bit code page gives them.
+    const std::string bytes = EncodeCP949(event->text());
     HandleGuarded([&] {
         for (char byte : bytes) {
             char key = byte;

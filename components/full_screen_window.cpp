@@ -4,29 +4,51 @@
 #include <QPainter>
 #include <QScreen>
 
-TabOrder TabStopsOf(QWidget* window)
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+std::int64_t rectArea(const QRect& rect)
 {
-    TabOrder stops;
-    for (QWidget* next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain()) {
-        if (next->focusPolicy() & Qt::TabFocus)
-            stops.emplace_back(next);
-    }
-    return stops;
+    return rect.isEmpty() ? 0 : std::int64_t(rect.width()) * rect.height();
 }
 
-void RestoreTabOrder(QWidget* window, const TabOrder& order)
+// Squared distance between two rectangles; 0 when they touch or overlap.
+std::int64_t squaredGap(const QRect& a, const QRect& b)
 {
-    // Qt moves nothing behind the last widget of a chain: a mark keeps the end free.
-    QWidget endMark(window);
-    endMark.setFocusPolicy(Qt::TabFocus);
-    QWidget* previous = nullptr;
-    for (const QPointer<QWidget>& stop : order) {
-        if (!stop || stop->window() != window)
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, stop);
-        previous = stop;
+    const std::int64_t dx = std::max<std::int64_t>(
+        {0, std::int64_t(b.left()) - a.right() - 1, std::int64_t(a.left()) - b.right() - 1});
+    const std::int64_t dy = std::max<std::int64_t>(
+        {0, std::int64_t(b.top()) - a.bottom() - 1, std::int64_t(a.top()) - b.bottom() - 1});
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+int MonitorFor(const QRect& area, const QList<QRect>& screens)
+{
+    int best = -1;
+    std::int64_t bestShare = 0;
+    for (int i = 0; i < screens.size(); ++i) {
+        const std::int64_t share = rectArea(area.intersected(screens[i]));
+        if (share > bestShare) {
+            best = i;
+            bestShare = share;
+        }
     }
+    if (best >= 0)
+        return best;
+    std::int64_t bestGap = std::numeric_limits<std::int64_t>::max();
+    for (int i = 0; i < screens.size(); ++i) {
+        const std::int64_t gap = squaredGap(area, screens[i]);
+        if (gap < bestGap) {
+            best = i;
+            bestGap = gap;
+        }
+    }
+    return best;
 }
 
 TFullScreenWindow::TFullScreenWindow()
@@ -54,6 +76,12 @@ void TFullScreenWindow::ShowOn(QScreen* screen, const QRect& area, bool stayOnTo
 void TFullScreenWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
+}
+
+void TFullScreenWindow::focusInEvent(QFocusEvent* event)
+{
+    TControl<QWidget>::focusInEvent(event);
+    focusNextPrevChild(true);
 }
 
 void TFullScreenWindow::paintEvent(QPaintEvent* event)

@@ -4,21 +4,18 @@
 
 #include "components/control.h"
 
-#include <QPointer>
+#include <QList>
+#include <QRect>
 #include <QWidget>
 
-#include <vector>
-
 class QCloseEvent;
+class QFocusEvent;
 class QPaintEvent;
 class QScreen;
 
-// Qt puts a widget that changes windows at the end of the new window's tab order; these keep a
-// window's order across such a round trip.
-using TabOrder = std::vector<QPointer<QWidget>>;
-TabOrder TabStopsOf(QWidget* window);
-// Puts the tab stops back into the order given; those gone or now elsewhere are left out.
-void RestoreTabOrder(QWidget* window, const TabOrder& order);
+// Index into screens of the monitor holding the largest part of area, else the nearest one (the
+// first on a tie); -1 when there are no screens. A pure function, checked against a table.
+int MonitorFor(const QRect& area, const QList<QRect>& screens);
 
 class TFullScreenWindow : public TControl<QWidget> {
 public:
@@ -31,5 +28,8 @@ public:
 protected:
     // The user may not close it (Alt+F4): only the surface's destruction ends it.
     void closeEvent(QCloseEvent* event) override;
+    // Typed characters belong to the surface: the focus given to the window itself (a control
+    // that held it was hidden) passes on to its first tab stop.
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };

@@ -27,6 +27,7 @@ public:
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    // pixelAspect: the picture aspect ratio of the video (width : height), as the stream gives it.
+    // pictureAspect: the shape the picture is shown in (width : height), in lowest terms: the
+    // stream's size in pixels times its pixel aspect ratio.
     virtual void PresentFrame(QImage frame, QSize pictureAspect) = 0;
 };

@@ -1,8 +1,7 @@
 #pragma once
-// Where the video picture goes inside the surface: the letterbox arithmetic and the choice of
-// monitor for full screen. Pure functions, so they can be checked against tables.
+// Where the video picture goes inside the surface: the letterbox arithmetic. Pure functions, so
+// they can be checked against tables.
 
-#include <QList>
 #include <QRect>
 #include <QSize>
 
@@ -15,7 +14,3 @@ QRect LetterboxRect(int cw, int ch, int arX, int arY);
 
 // The video rectangle for a mode: letterboxed, or the whole client area for any other mode.
 QRect VideoRectFor(TAspectRatio mode, QSize client, QSize pictureAspect);
-
-// Index into screens of the monitor holding the largest part of area, else the nearest one (the
-// first on a tie); -1 when there are no screens.
-int MonitorFor(const QRect& area, const QList<QRect>& screens);

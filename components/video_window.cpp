@@ -4,6 +4,7 @@
 #include "components/filter_graph.h"
 #include "components/full_screen_window.h"
 #include "components/popup_menu.h"
+#include "components/tab_order.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

@@ -6,6 +6,7 @@
 #include "components/caption_label.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -99,6 +100,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "caption_markup_fuzz";
     static char* argv[] = {name, nullptr};
     static QApplication application(argc, argv);
+    // The caption face mapped to Debian's Korean font, as the window does.
+    QFont::insertSubstitution(QString::fromUtf8("굴림"), QStringLiteral("NanumGothic"));
     return 0;
 }
 

@@ -2,11 +2,10 @@
 // Besides crashes and sanitizer reports it stops on any difference between the splitter and
 // the literal steps, and on a failed split that changed the table.
 
-#include "literal_splitter.h"
-
 #include "subtitles/errors.h"
 #include "subtitles/sami_reader.h"
 #include "subtitles/sami_splitter.h"
+#include "tests/literal_splitter/literal_splitter.h"
 
 #include <cstdint>
 #include <cstdlib>

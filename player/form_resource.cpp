@@ -4,6 +4,9 @@
 
 #include "player/main_window.h"
 
+#include "components/cp949.h"
+#include "subtitles/caption_font.h"
+
 #include <QFont>
 
 namespace {
@@ -67,6 +70,8 @@ void TForm1::BuildComponents()
     CaptionPanel->SetColor(clBlack);
 
     SAMILabel = new THTMLStaticText(CaptionPanel);
+    // The captions name their face in code page 949; Debian's Korean font draws it.
+    QFont::insertSubstitution(DecodeCP949(CaptionFace), QStringLiteral("NanumGothic"));
     SAMILabel->SetAlign(TAlign::alClient);
     SAMILabel->VAlignment = TVAlignment::tvaCenter;
     SAMILabel->ShadowOffset = 1;

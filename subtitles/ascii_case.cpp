@@ -4,15 +4,6 @@
 
 namespace {
 
-bool matchesAt(std::string_view text, std::size_t at, std::string_view pattern)
-{
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (foldAsciiLower(text[at + i]) != foldAsciiLower(pattern[i]))
-            return false;
-    }
-    return true;
-}
-
 bool isAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -49,7 +40,7 @@ std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view patter
                 return std::string_view::npos;
             at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) - anchor;
         }
-        if (matchesAt(text, at, pattern))
+        if (equalsIgnoringAsciiCase(std::string_view(text.data() + at, pattern.size()), pattern))
             return at;
     }
     return std::string_view::npos;

@@ -10,6 +10,18 @@ constexpr char foldAsciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Equal but for the case of ASCII letters.
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldAsciiLower(a[i]) != foldAsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 // First occurrence of `pattern` starting at or after `from`, letters compared without regard
 // to case; npos when there is none. Linear in the searched span for the short patterns used.
 std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view pattern,

@@ -47,11 +47,10 @@ std::int32_t CountCaptionLines(std::string_view text)
 
 std::string CaptionMarkup(std::int32_t sizeUnit, bool shadow, std::string_view text)
 {
-    // The face is "굴림" in code page 949.
-    constexpr std::string_view shadowed = "\" face=\"\xB1\xBC\xB8\xB2\"><P align=\"center\"><SHAD>";
-    constexpr std::string_view plain = "\" face=\"\xB1\xBC\xB8\xB2\"><P align=\"center\">";
-    std::string markup = CaptionFontOpening(sizeUnit);
-    markup.append(shadow ? shadowed : plain);
+    std::string markup = CaptionFontTags(sizeUnit);
+    markup.append("<P align=\"center\">");
+    if (shadow)
+        markup.append("<SHAD>");
     markup.append(text);
     return markup;
 }

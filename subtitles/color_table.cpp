@@ -117,12 +117,7 @@ const ColorNameTrie& colorNameTrie()
 
 }  // namespace
 
-std::string ColorNameToHex(const std::string& value)
-{
-    return colorValueToHex(value);
-}
-
-std::string colorValueToHex(std::string_view value)
+std::string ColorNameToHex(std::string_view value)
 {
     // An occurrence lies inside a longer one when that one starts at most longestName - 1
     // bytes before it and reaches as far; remembering the longest name starting at each of

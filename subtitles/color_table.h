@@ -20,7 +20,4 @@ extern const std::array<ColorTableEntry, 140> ColorTable;
 // in "aliceblue"), but one that also occurs on its own stays a candidate ("blue aliceblue"
 // gives blue). Of the candidates left, the last in table order wins. Neither "#" nor a name:
 // the empty string.
-std::string ColorNameToHex(const std::string& value);
-
-// ColorNameToHex over a view, for the reader, which holds tags inside the body it builds.
-std::string colorValueToHex(std::string_view value);
+std::string ColorNameToHex(std::string_view value);

@@ -34,7 +34,6 @@ std::size_t nextSpecialByte(std::string_view bytes, std::size_t from, const Byte
 }
 
 constexpr std::string_view yellowFontOpening = "<FONT color=\"#FFFF00\">";
-constexpr std::string_view captionFace = "\" face=\"\xB1\xBC\xB8\xB2\">";  // the face 굴림 in CP949
 
 // The tag with its colour attribute's value mapped; nullopt when it has none.
 std::optional<std::string> convertedColorAttr(std::string_view tag)
@@ -49,7 +48,7 @@ std::optional<std::string> convertedColorAttr(std::string_view tag)
     const std::string_view value =
         tag.substr(equals + 1, close == std::string_view::npos ? close : close - equals - 1);
     std::string converted(tag.substr(0, equals + 1));
-    converted += colorValueToHex(value);
+    converted += ColorNameToHex(value);
     converted += '>';
     return converted;
 }
@@ -80,14 +79,6 @@ void endTag(std::string& body, std::size_t tagStart, std::string_view lineBreakO
 
 }  // namespace
 
-std::string SubtitlePathFor(const std::string& mediaPath)
-{
-    const std::size_t last = mediaPath.find_last_of("./");
-    if (last != std::string::npos && mediaPath[last] == '.')
-        return mediaPath.substr(0, last) + ".smi";
-    return mediaPath + ".smi";
-}
-
 std::string LoadSAMIFile(const std::string& mediaPath, std::int32_t surfaceHeight)
 {
     const std::string fileBytes = readSubtitleFile(findSubtitleFile(mediaPath));
@@ -100,8 +91,7 @@ std::string LoadSAMIFile(const std::string& mediaPath, std::int32_t surfaceHeigh
 
 std::string rewriteSAMIBytes(std::string_view fileBytes, std::int32_t sizeUnit)
 {
-    const std::string lineBreakOpening =
-        "<BR>" + CaptionFontOpening(sizeUnit) + std::string(captionFace);
+    const std::string lineBreakOpening = "<BR>" + CaptionFontTags(sizeUnit);
     std::string body;
     // Rewritten tags may grow the text a little; the slack spares a doubling reallocation.
     body.reserve(fileBytes.size() + fileBytes.size() / 16);

@@ -7,11 +7,6 @@
 #include <string>
 #include <string_view>
 
-// The media path up to its last dot, then ".smi"; ".smi" appended to the whole path when it
-// has no dot after its last slash. The extension is always lower case: see findSubtitleFile
-// for files stored in another case.
-std::string SubtitlePathFor(const std::string& mediaPath);
-
 // A new body built from the subtitle file beside mediaPath: every CR and LF byte left out,
 // every tag rewritten, all other bytes as they stand. Empty, silently, when there is no
 // readable subtitle file. surfaceHeight is the video surface's height, which sets the caption

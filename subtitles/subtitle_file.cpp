@@ -2,7 +2,6 @@
 
 #include "subtitles/ascii_case.h"
 #include "subtitles/errors.h"
-#include "subtitles/sami_reader.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,17 +17,6 @@
 
 namespace {
 
-bool sameIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldAsciiLower(a[i]) != foldAsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 struct DirectoryCloser {
     void operator()(DIR* directory) const { closedir(directory); }
 };
@@ -43,7 +31,7 @@ std::optional<std::string> siblingDifferingInCase(const std::string& directory,
     std::optional<std::string> best;
     while (const dirent* entry = readdir(listing.get())) {
         const std::string_view candidate = entry->d_name;
-        if (candidate != name && sameIgnoringAsciiCase(candidate, name) &&
+        if (candidate != name && equalsIgnoringAsciiCase(candidate, name) &&
             (!best || candidate < *best))
             best = std::string(candidate);
     }
@@ -69,6 +57,14 @@ private:
 constexpr std::int64_t sizeLimit = std::int64_t{1} << 31;  // the size is held as a signed 32-bit count
 
 }  // namespace
+
+std::string SubtitlePathFor(const std::string& mediaPath)
+{
+    const std::size_t last = mediaPath.find_last_of("./");
+    if (last != std::string::npos && mediaPath[last] == '.')
+        return mediaPath.substr(0, last) + ".smi";
+    return mediaPath + ".smi";
+}
 
 std::string findSubtitleFile(const std::string& mediaPath)
 {

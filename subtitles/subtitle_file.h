@@ -3,6 +3,11 @@
 
 #include <string>
 
+// The media path up to its last dot, then ".smi"; ".smi" appended to the whole path when it
+// has no dot after its last slash. The extension is always lower case: see findSubtitleFile
+// for files stored in another case.
+std::string SubtitlePathFor(const std::string& mediaPath);
+
 // The path to read for a media path: SubtitlePathFor's exact ".smi" path when it exists;
 // otherwise a file beside it whose name differs from that name only in the case of ASCII
 // letters ("CLIP.SMI" for "CLIP.AVI"), the byte-wise smallest name when several do; otherwise

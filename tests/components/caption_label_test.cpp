@@ -94,6 +94,12 @@ class CaptionLabelTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The caption face mapped to Debian's Korean font, as the window does.
+        QFont::insertSubstitution(QString::fromUtf8("굴림"), QStringLiteral("NanumGothic"));
+    }
+
     void horizontalAlignment_data()
     {
         QTest::addColumn<QByteArray>("markup");

@@ -1,10 +1,10 @@
 // The media graph on real GStreamer playback of the generated clips.
 
-#include "components/application.h"
 #include "components/audio_level.h"
 #include "components/exceptions.h"
 #include "components/graph_errors.h"
 #include "tests/components/graph_test_support.h"
+#include "tests/support/report_recorder.h"
 
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -76,9 +76,6 @@ private slots:
     void initTestCase()
     {
         TFilterGraph::SetAudioSinkForTests("fakesink");
-        TApplication::SetReportForTests([this](const QString&, const QString& text) {
-            m_reports << text;
-        });
     }
 
     void playsEveryClip_data()
@@ -418,10 +415,10 @@ private slots:
         QCOMPARE(GraphErrorMessage(text, 0x80004005), std::string(254, 'a') + " ($80004005).");
     }
 
-    void noReportsLeaked() { QCOMPARE(m_reports, QStringList()); }
+    void noReportsLeaked() { QCOMPARE(m_reports.Texts, QStringList()); }
 
 private:
-    QStringList m_reports;
+    ReportRecorder m_reports;
 };
 
 QTEST_MAIN(FilterGraphTest)

@@ -1,10 +1,10 @@
 // The seek bar: range and thumb rules, the tick on a real graph, user actions, seeking on the
 // release of the left button, focus, the clock change and the timer that the graph arms.
 
-#include "components/application.h"
 #include "components/exceptions.h"
 #include "components/seek_bar.h"
 #include "tests/components/graph_test_support.h"
+#include "tests/support/report_recorder.h"
 
 #include <QLineEdit>
 #include <QStyleOptionSlider>
@@ -83,12 +83,9 @@ private slots:
     void initTestCase()
     {
         TFilterGraph::SetAudioSinkForTests("fakesink");
-        TApplication::SetReportForTests([this](const QString&, const QString& text) {
-            m_reports << text;
-        });
     }
 
-    void init() { m_reports.clear(); }
+    void init() { m_reports.Texts.clear(); }
 
     void startsAtItsDefaults()
     {
@@ -341,12 +338,12 @@ private slots:
         Fixture f;
         f.bar->OnTimer = [](std::uint32_t, std::uint32_t) { throw std::runtime_error("tick failed"); };
         f.graph.RunGraph();
-        QTRY_VERIFY_WITH_TIMEOUT(m_reports.size() >= 2, PlayTimeout);
-        QCOMPARE(m_reports.first(), "tick failed.");
+        QTRY_VERIFY_WITH_TIMEOUT(m_reports.Texts.size() >= 2, PlayTimeout);
+        QCOMPARE(m_reports.Texts.first(), "tick failed.");
     }
 
 private:
-    QStringList m_reports;
+    ReportRecorder m_reports;
 };
 
 QTEST_MAIN(SeekBarTest)

@@ -5,6 +5,7 @@
 #include "components/exceptions.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -96,6 +97,24 @@ private slots:
         QVERIFY(!m_texts[0].isEmpty());
         report([] {});
         QVERIFY(m_texts.isEmpty());
+    }
+
+    // A tick that fails inside a modal loop is reported there; the command that runs the loop
+    // goes on.
+    void nestedEntryReportsItsOwnFailure()
+    {
+        bool commandWentOn = false;
+        report([&] {
+            QEventLoop modal;
+            QTimer::singleShot(0, &modal, [&] {
+                HandleGuarded([] { throw std::runtime_error("tick failed"); });
+                modal.quit();
+            });
+            modal.exec();
+            commandWentOn = true;
+        });
+        QCOMPARE(m_texts, QStringList{"tick failed."});
+        QVERIFY(commandWentOn);
     }
 
     // Last: ends the loop that it starts, then checks a request made before the loop ran.

@@ -2,61 +2,13 @@
 // frame, minimums per dimension, layout before OnResize, and exactly one OnResize per change,
 // whoever made it and whenever the window system answers.
 
-#include "components/form.h"
-#include "components/panel.h"
-#include "components/skinned_form.h"
+#include "tests/components/form_window.h"
 
 #include <QTest>
 #include <QWindow>
 
 #include <limits>
 #include <stdexcept>
-
-namespace {
-
-// The window as the player builds it: frame filling the form, a surface filling the frame.
-struct Window {
-    explicit Window(int frameThickness)
-    {
-        form.SetFrameThickness(frameThickness);
-        form.Constraints().SetMinWidth(130);
-        form.Constraints().SetMinHeight(50);
-        form.SetLeft(450);
-        form.SetTop(236);
-        form.SetWidth(326);
-        form.SetHeight(244);
-        surface->SetAlign(TAlign::alClient);
-        form.OnResize = [this] {
-            ++resizes;
-            // The layout is done by the time the event comes.
-            frameBoundsAtResize = frame->geometry();
-            surfaceBoundsAtResize = surface->geometry();
-        };
-    }
-
-    void show()
-    {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        resizes = 0;
-    }
-
-    // Lets late answers of the window system arrive.
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    TForm form;
-    TsuiForm* frame = new TsuiForm(&form);
-    TPanel* surface = new TPanel(frame);
-    int resizes = 0;
-    QRect frameBoundsAtResize;
-    QRect surfaceBoundsAtResize;
-};
-
-} // namespace
 
 class FormTest : public QObject {
     Q_OBJECT
@@ -77,9 +29,9 @@ private slots:
     {
         QFETCH(int, t);
         QFETCH(bool, shown);
-        Window w(t);
+        FormWindow w(t);
         if (shown)
-            w.show();
+            QVERIFY(w.Show());
         QCOMPARE(w.form.Width(), 326);
         QCOMPARE(w.form.ClientWidth(), 326 - 2 * t);
         QCOMPARE(w.form.ClientHeight(), 244 - 2 * t);
@@ -107,9 +59,9 @@ private slots:
     {
         QFETCH(int, t);
         QFETCH(bool, shown);
-        Window w(t);
+        FormWindow w(t);
         if (shown)
-            w.show();
+            QVERIFY(w.Show());
         const int minWidth = std::max(130, 125 + 2 * t);
         const int minHeight = 50 + 2 * t;
         QCOMPARE(w.form.MinimumOuterSize(), QSize(minWidth, minHeight));
@@ -136,7 +88,7 @@ private slots:
 
     void hugeRequestsAreBounded()
     {
-        Window w(4);
+        FormWindow w(4);
         w.form.SetClientHeight(2 * 65535);
         w.form.SetClientWidth(std::numeric_limits<int>::max());
         QCOMPARE(w.form.size(), QSize(32767, 32767));
@@ -150,9 +102,9 @@ private slots:
     {
         QFETCH(int, t);
         QFETCH(bool, shown);
-        Window w(t);
+        FormWindow w(t);
         if (shown)
-            w.show();
+            QVERIFY(w.Show());
         w.resizes = 0;
 
         w.form.SetClientHeight(w.form.ClientHeight());
@@ -178,7 +130,7 @@ private slots:
         QCOMPARE(w.resizes, 3);
 
         // The window system's answers to these requests raise nothing more.
-        Window::settle();
+        FormWindow::Settle();
         QCOMPARE(w.resizes, 3);
         QCOMPARE(w.form.ClientWidth(), w.form.MinimumOuterSize().width() - 2 * t);
         QCOMPARE(w.form.ClientHeight(), 480);
@@ -186,18 +138,18 @@ private slots:
 
     void windowSystemResizeRaisesOnce()
     {
-        Window w(4);
-        w.show();
+        FormWindow w(4);
+        QVERIFY(w.Show());
         w.form.windowHandle()->resize(QSize(500, 400));
         QTRY_COMPARE(w.form.size(), QSize(500, 400));
-        Window::settle();
+        FormWindow::Settle();
         QCOMPARE(w.resizes, 1);
         QCOMPARE(w.surfaceBoundsAtResize, QRect(0, 0, 492, 392));
 
         // A resize made outside the size properties counts as the window system's.
         w.form.resize(520, 410);
         QCOMPARE(w.resizes, 2);
-        Window::settle();
+        FormWindow::Settle();
         QCOMPARE(w.resizes, 2);
     }
 
@@ -207,8 +159,8 @@ private slots:
     // then to the widget.
     void lateAnswersRaiseNothing()
     {
-        Window w(4);
-        w.show();
+        FormWindow w(4);
+        QVERIFY(w.Show());
         const auto answer = [&](QSize size) {
             QResizeEvent toWindow(size, w.form.size());
             QCoreApplication::sendEvent(w.form.windowHandle(), &toWindow);
@@ -229,7 +181,7 @@ private slots:
         // The same size later, from the user's drag, is a change again.
         answer(first);
         QCOMPARE(w.resizes, 3);
-        Window::settle();
+        FormWindow::Settle();
         QCOMPARE(w.resizes, 3);
     }
 
@@ -242,9 +194,9 @@ private slots:
     void failingResizeHandlerLeavesTheRequest()
     {
         QFETCH(bool, shown);
-        Window w(4);
+        FormWindow w(4);
         if (shown)
-            w.show();
+            QVERIFY(w.Show());
         w.form.OnResize = [] { throw std::runtime_error("resize failed"); };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, w.form.SetClientHeight(300));
         // The size and layout took effect; an unchanged request after it raises nothing.
@@ -255,7 +207,7 @@ private slots:
 
     void frameThicknessKeepsOuterSize()
     {
-        Window w(0);
+        FormWindow w(0);
         w.resizes = 0;
         w.form.SetFrameThickness(4);
         QCOMPARE(w.form.Width(), 326);
@@ -265,8 +217,8 @@ private slots:
 
     void titleBarTakesTheTopOfTheFrame()
     {
-        Window w(4);
-        w.show();
+        FormWindow w(4);
+        QVERIFY(w.Show());
         QVERIFY(!w.frame->TitleBarVisible());
         QCOMPARE(w.surface->geometry(), QRect(0, 0, 318, 236));
 

@@ -2,12 +2,10 @@
 // the right-button menu, the title bar's buttons and drags, and resizing by the frame's edges.
 
 #include "components/action.h"
-#include "components/form.h"
-#include "components/panel.h"
 #include "components/popup_menu.h"
-#include "components/skinned_form.h"
 #include "components/volume_slider.h"
 
+#include "tests/components/form_window.h"
 #include "tests/support/report_recorder.h"
 
 #include <QApplication>
@@ -19,29 +17,13 @@
 
 namespace {
 
-struct Window {
-    Window()
+// Shown and active at the start of each test.
+struct Window : FormWindow {
+    Window() : FormWindow(4, QPoint(100, 80))
     {
-        form.SetFrameThickness(4);
-        form.Constraints().SetMinWidth(130);
-        form.Constraints().SetMinHeight(50);
-        form.SetLeft(100);
-        form.SetTop(80);
-        form.SetWidth(326);
-        form.SetHeight(244);
-        surface->SetAlign(TAlign::alClient);
-        form.OnResize = [this] { ++resizes; };
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
+        if (!Show(true))
             qWarning("window not active");
-        resizes = 0;
     }
-
-    TForm form;
-    TsuiForm* frame = new TsuiForm(&form);
-    TPanel* surface = new TPanel(frame);
-    int resizes = 0;
 };
 
 // Runs step inside the application's loop and returns the loop's exit code: fallbackCode unless

@@ -1,5 +1,6 @@
-// The video rectangle arithmetic and the choice of monitor, as tables.
+// The video rectangle arithmetic and the full-screen window's choice of monitor, as tables.
 
+#include "components/full_screen_window.h"
 #include "components/letterbox.h"
 
 #include <QTest>

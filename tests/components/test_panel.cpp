@@ -3,24 +3,11 @@
 #include "components/application.h"
 #include "components/panel.h"
 
+#include "tests/support/pixels.h"
+
 #include <QTest>
 
 #include <stdexcept>
-
-namespace {
-
-bool filledWith(const QImage& image, QRgb colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != colour)
-                return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 class PanelTest : public QObject {
     Q_OBJECT
@@ -43,7 +30,7 @@ private slots:
         const TColor key = RGBColor(16, 0, 16);
         panel->SetColor(key);
         QVERIFY(!panel->ParentColor());
-        QVERIFY(filledWith(panel->grab().toImage(), ToQColor(key).rgb()));
+        QVERIFY(FilledWith(panel->grab().toImage(), ToQColor(key).rgb()));
 
         QRect asked;
         bool videoShown = true;
@@ -53,15 +40,15 @@ private slots:
                 painter.fillRect(area, Qt::red);
             return videoShown;
         };
-        QVERIFY(filledWith(panel->grab().toImage(), QColor(Qt::red).rgb()));
+        QVERIFY(FilledWith(panel->grab().toImage(), QColor(Qt::red).rgb()));
         QCOMPARE(asked, panel->rect());
         videoShown = false;
-        QVERIFY(filledWith(panel->grab().toImage(), ToQColor(key).rgb()));
+        QVERIFY(FilledWith(panel->grab().toImage(), ToQColor(key).rgb()));
 
         panel->BackgroundPainter = [](QPainter&, const QRect&) -> bool {
             throw std::runtime_error("no frame");
         };
-        QVERIFY(filledWith(panel->grab().toImage(), ToQColor(key).rgb()));
+        QVERIFY(FilledWith(panel->grab().toImage(), ToQColor(key).rgb()));
         QCOMPARE(reports, QStringList{"no frame."});
     }
 };

@@ -58,6 +58,7 @@ private slots:
     void keepsItsPlaceInTheTabOrder();
     void refusesToClose();
     void keysAndTheMenuGoToTheSurfaceInFullScreen();
+    void keysStayWithTheSurfaceWhenTheFocusedBoxHides();
     void goesWithItsWindowWhileInFullScreen();
 };
 
@@ -258,6 +259,25 @@ void VideoWindowFullScreenTest::keysAndTheMenuGoToTheSurfaceInFullScreen()
     QTest::mouseClick(fullScreen->windowHandle(), Qt::RightButton, {}, click);
     QTRY_VERIFY(!shownAt.isNull());
     QCOMPARE(shownAt, fullScreen->mapToGlobal(click));
+    window.surface->LeaveFullScreen();
+}
+
+void VideoWindowFullScreenTest::keysStayWithTheSurfaceWhenTheFocusedBoxHides()
+{
+    Window window(QPoint(100, 100));
+    QWidget* seek = focusable(window.box, "seek");
+    seek->show();
+    QByteArray typed;
+    window.surface->OnKeyPress = [&](char& key) { typed += key; };
+    window.surface->EnterFullScreen();
+    QWidget* fullScreen = window.surface->window();
+    QVERIFY(QTest::qWaitForWindowActive(fullScreen));
+    seek->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), seek);
+    window.box->SetVisible(false);
+    QCOMPARE(QApplication::focusWidget(), window.surface);
+    QTest::keyClick(fullScreen->windowHandle(), Qt::Key_Period, {}, 0);
+    QCOMPARE(typed, QByteArray("."));
     window.surface->LeaveFullScreen();
 }
 

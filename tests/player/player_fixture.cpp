@@ -1,15 +1,14 @@
 #include "player_fixture.h"
 
 #include "components/application.h"
+#include "components/cp949.h"
 #include "player/main_unit.h"
-#include "subtitles/sami_reader.h"
+#include "subtitles/subtitle_file.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
-
-#include <iconv.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -19,22 +18,14 @@ namespace {
 // Bounds for waits on playback: far above what a loaded machine needs.
 constexpr int kPlaybackWaitMs = 20000;
 
+// The test texts are written in UTF-8; one that code page 949 cannot hold does not come back.
 std::string toCp949(const std::string& utf8)
 {
-    iconv_t converter = iconv_open("CP949", "UTF-8");
-    if (converter == iconv_t(-1))
-        throw std::runtime_error("no CP949 converter");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(converter);
-    if (result == size_t(-1))
+    const QString text = QString::fromUtf8(utf8);
+    std::string bytes = EncodeCP949(text);
+    if (DecodeCP949(bytes) != text)
         throw std::runtime_error("text not representable in CP949");
-    out.resize(out.size() - outLeft);
-    return out;
+    return bytes;
 }
 
 } // namespace

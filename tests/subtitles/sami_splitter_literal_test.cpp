@@ -1,4 +1,4 @@
-#include "literal_splitter.h"
+#include "tests/literal_splitter/literal_splitter.h"
 
 #include "subtitles/errors.h"
 #include "subtitles/sami_splitter.h"

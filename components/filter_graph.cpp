@@ -61,6 +61,12 @@ EDirectShowException failureOf(GstMessage* error)
     return parsed ? GraphFailure(*parsed) : stateChangeFailure();
 }
 
+GstBusSyncReply keepSourceOnly(GstBus*, GstMessage* message, gpointer)
+{
+    KeepMessageSource(message);
+    return GST_BUS_PASS;
+}
+
 void logRemaining(GstBus* bus)
 {
     while (GstMessageHandle message{gst_bus_pop(bus)})
@@ -171,7 +177,7 @@ void TFilterGraph::releasePipeline()
 void TFilterGraph::abandonPipeline()
 {
     m_relay->SetSink(nullptr);
-    gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
+    gst_bus_set_sync_handler(m_bus.get(), &keepSourceOnly, nullptr, nullptr);
     std::thread([pipeline = std::move(m_pipeline), bus = std::move(m_bus)] {
         gst_element_set_state(pipeline.get(), GST_STATE_READY); // waits out the stuck thread
         logRemaining(bus.get());
@@ -394,8 +400,9 @@ void TFilterGraph::tellClients(void (GraphClient::*notification)())
         (client->*notification)();
 }
 
-GstBusSyncReply TFilterGraph::onBusMessage(GstBus*, GstMessage*, gpointer self)
+GstBusSyncReply TFilterGraph::onBusMessage(GstBus*, GstMessage* message, gpointer self)
 {
+    KeepMessageSource(message);
     auto* graph = static_cast<TFilterGraph*>(self);
     if (!graph->m_drainQueued.exchange(true))
         QMetaObject::invokeMethod(graph, &TFilterGraph::drainBus, Qt::QueuedConnection);

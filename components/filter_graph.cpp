@@ -2,12 +2,15 @@
 
 #include "components/application.h"
 #include "components/audio_level.h"
+#include "components/fifo_hold.h"
 #include "components/frame_relay.h"
 #include "components/graph_errors.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -71,6 +74,50 @@ void logRemaining(GstBus* bus)
 {
     while (GstMessageHandle message{gst_bus_pop(bus)})
         LogBusMessage(message.get());
+}
+
+// Logs what the bus brings until the preroll call of render reports back, or for at most a while;
+// true once it has.
+bool prerollReturns(GstBus* bus, guint render, std::chrono::milliseconds wait)
+{
+    const GstMessageHandle message(
+        gst_bus_timed_pop(bus, GstClockTime(std::chrono::nanoseconds(wait).count())));
+    if (!message)
+        return false;
+    LogBusMessage(message.get());
+    GstStateChangeReturn result = GST_STATE_CHANGE_ASYNC;
+    return parseStateChangeMessage(message.get(), render, result);
+}
+
+// A source stuck on a FIFO blocks in open(2) until the FIFO has a writer (and may open it once
+// more) and in read(2) until no writer is left. Holding the FIFO open in turns, a while on and a
+// while off, lets each of them return until the preroll call is back; then it is no longer held,
+// so a streaming thread's read ends too. A writer of the user's keeps reads blocked until it goes.
+void awaitPrerollCall(GstBus* bus, guint render, const std::string& path)
+{
+    constexpr std::chrono::milliseconds turn{100};
+    for (;;) {
+        {
+            const FifoHold hold(path);
+            if (prerollReturns(bus, render, turn))
+                return;
+        }
+        if (prerollReturns(bus, render, turn))
+            return;
+    }
+}
+
+// The pipelines given up on whose teardown has not ended yet.
+struct AbandonedPipelines {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+AbandonedPipelines& abandonedPipelines()
+{
+    static AbandonedPipelines pipelines;
+    return pipelines;
 }
 
 // libav starts a thread per core, and each frame thread holds pictures of its own: playing
@@ -172,19 +219,39 @@ void TFilterGraph::releasePipeline()
     m_pipeline.reset();
 }
 
-// A pipeline that never prerolled may have a streaming thread stuck in a read that nothing
-// interrupts; it is taken down on a thread of its own, so the GUI thread never waits for it.
-void TFilterGraph::abandonPipeline()
+// A pipeline that never prerolled may have its preroll call or a streaming thread stuck in the
+// source; it is taken down on a thread of its own, so the GUI thread never waits for it, and the
+// thread ends once the source's calls have returned.
+void TFilterGraph::abandonPipeline(const std::string& path, bool prerollReturned)
 {
     m_relay->SetSink(nullptr);
     gst_bus_set_sync_handler(m_bus.get(), &keepSourceOnly, nullptr, nullptr);
-    std::thread([pipeline = std::move(m_pipeline), bus = std::move(m_bus)] {
-        gst_element_set_state(pipeline.get(), GST_STATE_READY); // waits out the stuck thread
+    {
+        const std::lock_guard lock(abandonedPipelines().mutex);
+        ++abandonedPipelines().running;
+    }
+    std::thread([pipeline = std::move(m_pipeline), bus = std::move(m_bus), render = m_renders,
+                 path, prerollReturned]() mutable {
+        if (!prerollReturned)
+            awaitPrerollCall(bus.get(), render, path);
+        gst_element_set_state(pipeline.get(), GST_STATE_READY); // waits out a stuck read
         logRemaining(bus.get());
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        bus.reset();
+        pipeline.reset();
+        const std::lock_guard lock(abandonedPipelines().mutex);
+        --abandonedPipelines().running;
+        abandonedPipelines().ended.notify_all();
     }).detach();
     m_relay = nullptr;
     createPipeline();
+}
+
+bool TFilterGraph::WaitForAbandonedPipelines(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(abandonedPipelines().mutex);
+    return abandonedPipelines().ended.wait_for(lock, timeout,
+                                               [] { return abandonedPipelines().running == 0; });
 }
 
 void TFilterGraph::EmptyGraph()
@@ -216,7 +283,7 @@ void TFilterGraph::RenderMediaFile(const std::string& path)
     if (!uri)
         throw uriError ? GraphFailure(*uriError) : stateChangeFailure();
     g_object_set(m_pipeline.get(), "uri", uri.get(), nullptr);
-    waitForPreroll();
+    waitForPreroll(path);
     m_hasMedia = true;
     applyVolume();
     gint videoStreams = 0;
@@ -225,12 +292,13 @@ void TFilterGraph::RenderMediaFile(const std::string& path)
         client->RenderDone(videoStreams > 0);
 }
 
-void TFilterGraph::waitForPreroll()
+void TFilterGraph::waitForPreroll(const std::string& path)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + m_prerollTimeout;
     const guint render = ++m_renders;
     gst_element_call_async(m_pipeline.get(), &prerollAsync, GUINT_TO_POINTER(render), nullptr);
+    bool prerollReturned = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline
                                                                                - Clock::now());
@@ -256,11 +324,12 @@ void TFilterGraph::waitForPreroll()
             }
             if (result != GST_STATE_CHANGE_ASYNC)
                 return; // prerolled at once: no ASYNC_DONE follows
+            prerollReturned = true;
         }
     }
     std::fprintf(stderr, "kestravel: the media did not preroll within %lld ms\n",
                  static_cast<long long>(m_prerollTimeout.count()));
-    abandonPipeline();
+    abandonPipeline(path, prerollReturned);
     throw GraphFailure("The media did not become ready to play in time.", GraphCode::Failed);
 }
 

@@ -114,10 +114,11 @@ struct AbandonedPipelines {
     int running = 0;
 };
 
+// Never destroyed: a teardown thread may still run while the process ends.
 AbandonedPipelines& abandonedPipelines()
 {
-    static AbandonedPipelines pipelines;
-    return pipelines;
+    static auto* pipelines = new AbandonedPipelines;
+    return *pipelines;
 }
 
 // libav starts a thread per core, and each frame thread holds pictures of its own: playing
@@ -134,6 +135,28 @@ void limitDecoderThreads(GstElement*, GstElement* element, gpointer)
         g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
     if (threads && G_PARAM_SPEC_VALUE_TYPE(threads) == G_TYPE_INT)
         g_object_set(element, "max-threads", decoderThreads(), nullptr);
+}
+
+// The system's sink (playbin's own choice, autoaudiosink) or the one tests chose, behind a volume
+// element of ours: for a sink without a volume of its own, playbin would add a volume element
+// that GStreamer 1.22 never frees, one for each file rendered.
+GstElementHandle makeAudioSink()
+{
+    const std::string& factory = audioSinkForTests();
+    const GstElementHandle sink = AdoptElement(
+        gst_element_factory_make(factory.empty() ? "autoaudiosink" : factory.c_str(), nullptr));
+    const GstElementHandle volume = AdoptElement(gst_element_factory_make("volume", nullptr));
+    GstElementHandle bin = AdoptElement(gst_bin_new(nullptr));
+    if (!sink || !volume || !bin)
+        return nullptr; // playbin finds a sink of its own
+    if (!factory.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sink.get()), "sync"))
+        g_object_set(sink.get(), "sync", TRUE, nullptr);
+    gst_bin_add_many(GST_BIN(bin.get()), volume.get(), sink.get(), nullptr);
+    const GstPadHandle input(gst_element_get_static_pad(volume.get(), "sink"));
+    if (!gst_element_link(volume.get(), sink.get())
+        || !gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", input.get())))
+        return nullptr;
+    return bin;
 }
 
 } // namespace
@@ -181,15 +204,8 @@ void TFilterGraph::createPipeline()
     g_object_get(pipeline.get(), "flags", &flags, nullptr);
     g_object_set(pipeline.get(), "flags", flags & ~PlayFlagText, "video-sink", videoSink.get(),
                  nullptr);
-    const GstElementHandle audioSink =
-        audioSinkForTests().empty()
-            ? nullptr // playbin's own choice: autoaudiosink
-            : AdoptElement(gst_element_factory_make(audioSinkForTests().c_str(), nullptr));
-    if (audioSink) {
-        if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink.get()), "sync"))
-            g_object_set(audioSink.get(), "sync", TRUE, nullptr);
+    if (const GstElementHandle audioSink = makeAudioSink())
         g_object_set(pipeline.get(), "audio-sink", audioSink.get(), nullptr);
-    }
     g_signal_connect(pipeline.get(), "element-setup", G_CALLBACK(&limitDecoderThreads), nullptr);
     m_bus.reset(gst_element_get_bus(pipeline.get()));
     m_pipeline = std::move(pipeline);

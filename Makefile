@@ -19,12 +19,16 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer. GSlice would keep
+# GLib's objects out of the leak checker's sight; the slow unwinder follows allocations through
+# the system libraries, which have no frame pointers, so that the suppressions can name the
+# functions. The leaks tracer runs belong to the plain build.
 test-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVEL_SANITIZE=ON -DKESTRAVEL_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE e2e
+	G_SLICE=always-malloc ASAN_OPTIONS=fast_unwind_on_malloc=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE 'e2e|leaks'
 
 # The fuzz targets, sharing FUZZ_SECONDS between them.
 FUZZ_SECONDS ?= 60

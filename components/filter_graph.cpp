@@ -2,12 +2,15 @@
 
 #include "components/application.h"
 #include "components/audio_level.h"
+#include "components/fifo_hold.h"
 #include "components/frame_relay.h"
 #include "components/graph_errors.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -61,10 +64,61 @@ EDirectShowException failureOf(GstMessage* error)
     return parsed ? GraphFailure(*parsed) : stateChangeFailure();
 }
 
+GstBusSyncReply keepSourceOnly(GstBus*, GstMessage* message, gpointer)
+{
+    KeepMessageSource(message);
+    return GST_BUS_PASS;
+}
+
 void logRemaining(GstBus* bus)
 {
     while (GstMessageHandle message{gst_bus_pop(bus)})
         LogBusMessage(message.get());
+}
+
+// Logs what the bus brings until the preroll call of render reports back, or for at most a while;
+// true once it has.
+bool prerollReturns(GstBus* bus, guint render, std::chrono::milliseconds wait)
+{
+    const GstMessageHandle message(
+        gst_bus_timed_pop(bus, GstClockTime(std::chrono::nanoseconds(wait).count())));
+    if (!message)
+        return false;
+    LogBusMessage(message.get());
+    GstStateChangeReturn result = GST_STATE_CHANGE_ASYNC;
+    return parseStateChangeMessage(message.get(), render, result);
+}
+
+// A source stuck on a FIFO blocks in open(2) until the FIFO has a writer (and may open it once
+// more) and in read(2) until no writer is left. Holding the FIFO open in turns, a while on and a
+// while off, lets each of them return until the preroll call is back; then it is no longer held,
+// so a streaming thread's read ends too. A writer of the user's keeps reads blocked until it goes.
+void awaitPrerollCall(GstBus* bus, guint render, const std::string& path)
+{
+    constexpr std::chrono::milliseconds turn{100};
+    for (;;) {
+        {
+            const FifoHold hold(path);
+            if (prerollReturns(bus, render, turn))
+                return;
+        }
+        if (prerollReturns(bus, render, turn))
+            return;
+    }
+}
+
+// The pipelines given up on whose teardown has not ended yet.
+struct AbandonedPipelines {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+// Never destroyed: a teardown thread may still run while the process ends.
+AbandonedPipelines& abandonedPipelines()
+{
+    static auto* pipelines = new AbandonedPipelines;
+    return *pipelines;
 }
 
 // libav starts a thread per core, and each frame thread holds pictures of its own: playing
@@ -81,6 +135,28 @@ void limitDecoderThreads(GstElement*, GstElement* element, gpointer)
         g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
     if (threads && G_PARAM_SPEC_VALUE_TYPE(threads) == G_TYPE_INT)
         g_object_set(element, "max-threads", decoderThreads(), nullptr);
+}
+
+// The system's sink (playbin's own choice, autoaudiosink) or the one tests chose, behind a volume
+// element of ours: for a sink without a volume of its own, playbin would add a volume element
+// that GStreamer 1.22 never frees, one for each file rendered.
+GstElementHandle makeAudioSink()
+{
+    const std::string& factory = audioSinkForTests();
+    const GstElementHandle sink = AdoptElement(
+        gst_element_factory_make(factory.empty() ? "autoaudiosink" : factory.c_str(), nullptr));
+    const GstElementHandle volume = AdoptElement(gst_element_factory_make("volume", nullptr));
+    GstElementHandle bin = AdoptElement(gst_bin_new(nullptr));
+    if (!sink || !volume || !bin)
+        return nullptr; // playbin finds a sink of its own
+    if (!factory.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sink.get()), "sync"))
+        g_object_set(sink.get(), "sync", TRUE, nullptr);
+    gst_bin_add_many(GST_BIN(bin.get()), volume.get(), sink.get(), nullptr);
+    const GstPadHandle input(gst_element_get_static_pad(volume.get(), "sink"));
+    if (!gst_element_link(volume.get(), sink.get())
+        || !gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", input.get())))
+        return nullptr;
+    return bin;
 }
 
 } // namespace
@@ -128,15 +204,8 @@ void TFilterGraph::createPipeline()
     g_object_get(pipeline.get(), "flags", &flags, nullptr);
     g_object_set(pipeline.get(), "flags", flags & ~PlayFlagText, "video-sink", videoSink.get(),
                  nullptr);
-    const GstElementHandle audioSink =
-        audioSinkForTests().empty()
-            ? nullptr // playbin's own choice: autoaudiosink
-            : AdoptElement(gst_element_factory_make(audioSinkForTests().c_str(), nullptr));
-    if (audioSink) {
-        if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink.get()), "sync"))
-            g_object_set(audioSink.get(), "sync", TRUE, nullptr);
+    if (const GstElementHandle audioSink = makeAudioSink())
         g_object_set(pipeline.get(), "audio-sink", audioSink.get(), nullptr);
-    }
     g_signal_connect(pipeline.get(), "element-setup", G_CALLBACK(&limitDecoderThreads), nullptr);
     m_bus.reset(gst_element_get_bus(pipeline.get()));
     m_pipeline = std::move(pipeline);
@@ -166,19 +235,39 @@ void TFilterGraph::releasePipeline()
     m_pipeline.reset();
 }
 
-// A pipeline that never prerolled may have a streaming thread stuck in a read that nothing
-// interrupts; it is taken down on a thread of its own, so the GUI thread never waits for it.
-void TFilterGraph::abandonPipeline()
+// A pipeline that never prerolled may have its preroll call or a streaming thread stuck in the
+// source; it is taken down on a thread of its own, so the GUI thread never waits for it, and the
+// thread ends once the source's calls have returned.
+void TFilterGraph::abandonPipeline(const std::string& path, bool prerollReturned)
 {
     m_relay->SetSink(nullptr);
-    gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
-    std::thread([pipeline = std::move(m_pipeline), bus = std::move(m_bus)] {
-        gst_element_set_state(pipeline.get(), GST_STATE_READY); // waits out the stuck thread
+    gst_bus_set_sync_handler(m_bus.get(), &keepSourceOnly, nullptr, nullptr);
+    {
+        const std::lock_guard lock(abandonedPipelines().mutex);
+        ++abandonedPipelines().running;
+    }
+    std::thread([pipeline = std::move(m_pipeline), bus = std::move(m_bus), render = m_renders,
+                 path, prerollReturned]() mutable {
+        if (!prerollReturned)
+            awaitPrerollCall(bus.get(), render, path);
+        gst_element_set_state(pipeline.get(), GST_STATE_READY); // waits out a stuck read
         logRemaining(bus.get());
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        bus.reset();
+        pipeline.reset();
+        const std::lock_guard lock(abandonedPipelines().mutex);
+        --abandonedPipelines().running;
+        abandonedPipelines().ended.notify_all();
     }).detach();
     m_relay = nullptr;
     createPipeline();
+}
+
+bool TFilterGraph::WaitForAbandonedPipelines(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(abandonedPipelines().mutex);
+    return abandonedPipelines().ended.wait_for(lock, timeout,
+                                               [] { return abandonedPipelines().running == 0; });
 }
 
 void TFilterGraph::EmptyGraph()
@@ -210,7 +299,7 @@ void TFilterGraph::RenderMediaFile(const std::string& path)
     if (!uri)
         throw uriError ? GraphFailure(*uriError) : stateChangeFailure();
     g_object_set(m_pipeline.get(), "uri", uri.get(), nullptr);
-    waitForPreroll();
+    waitForPreroll(path);
     m_hasMedia = true;
     applyVolume();
     gint videoStreams = 0;
@@ -219,12 +308,13 @@ void TFilterGraph::RenderMediaFile(const std::string& path)
         client->RenderDone(videoStreams > 0);
 }
 
-void TFilterGraph::waitForPreroll()
+void TFilterGraph::waitForPreroll(const std::string& path)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + m_prerollTimeout;
     const guint render = ++m_renders;
     gst_element_call_async(m_pipeline.get(), &prerollAsync, GUINT_TO_POINTER(render), nullptr);
+    bool prerollReturned = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline
                                                                                - Clock::now());
@@ -250,11 +340,12 @@ void TFilterGraph::waitForPreroll()
             }
             if (result != GST_STATE_CHANGE_ASYNC)
                 return; // prerolled at once: no ASYNC_DONE follows
+            prerollReturned = true;
         }
     }
     std::fprintf(stderr, "kestravel: the media did not preroll within %lld ms\n",
                  static_cast<long long>(m_prerollTimeout.count()));
-    abandonPipeline();
+    abandonPipeline(path, prerollReturned);
     throw GraphFailure("The media did not become ready to play in time.", GraphCode::Failed);
 }
 
@@ -399,8 +490,9 @@ void TFilterGraph::tellClients(void (GraphClient::*notification)())
         (client->*notification)();
 }
 
-GstBusSyncReply TFilterGraph::onBusMessage(GstBus*, GstMessage*, gpointer self)
+GstBusSyncReply TFilterGraph::onBusMessage(GstBus*, GstMessage* message, gpointer self)
 {
+    KeepMessageSource(message);
     auto* graph = static_cast<TFilterGraph*>(self);
     if (!graph->m_drainQueued.exchange(true))
         QMetaObject::invokeMethod(graph, &TFilterGraph::drainBus, Qt::QueuedConnection);

@@ -87,6 +87,11 @@ public:
     // graph created afterwards; empty: the system's sink.
     static void SetAudioSinkForTests(std::string factoryName);
 
+    // A render that waited in vain leaves its pipeline to be taken down on a thread of its own,
+    // which ends once the media's source lets go. Waits up to timeout until no such thread is
+    // left; true when none is. For a test program's end, before gst_deinit().
+    static bool WaitForAbandonedPipelines(std::chrono::milliseconds timeout);
+
     // The native video size, from the negotiated format of each new graph's video and of each
     // change of it.
     std::function<void(std::uint16_t width, std::uint16_t height)> OnGraphVideoSizeChanged;
@@ -96,10 +101,10 @@ public:
 private:
     void createPipeline();
     void releasePipeline();
-    void abandonPipeline();
+    void abandonPipeline(const std::string& path, bool prerollReturned);
     void dropMedia();
     void applyVolume();
-    void waitForPreroll();
+    void waitForPreroll(const std::string& path);
     bool changeState(GstState state);
     [[noreturn]] void failFromBus();
 

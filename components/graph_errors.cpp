@@ -50,12 +50,35 @@ std::string_view cutText(std::string_view text, std::size_t limit)
     return text.substr(0, end);
 }
 
+bool isLogged(GstMessage* message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_WARNING:
+        return true;
+    case GST_MESSAGE_ELEMENT:
+        return gst_is_missing_plugin_message(message);
+    default:
+        return false;
+    }
+}
+
+GQuark sourceQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("kestravel-message-source");
+    return quark;
+}
+
 // One write per message, so lines from several threads do not interleave.
 void logLine(const char* kind, GstMessage* message, const char* text, const char* detail)
 {
-    const GCharHandle source(message->src ? gst_object_get_path_string(message->src) : nullptr);
+    const auto* kept = static_cast<const gchar*>(
+        gst_mini_object_get_qdata(GST_MINI_OBJECT(message), sourceQuark()));
+    const GCharHandle source(!kept && message->src ? gst_object_get_path_string(message->src)
+                                                   : nullptr);
+    const gchar* path = kept ? kept : source.get();
     std::fprintf(stderr, "kestravel: GStreamer %s from %s: %s%s%s\n", kind,
-                 source ? source.get() : "(unknown)", text ? text : "", detail ? "\n  " : "",
+                 path ? path : "(unknown)", text ? text : "", detail ? "\n  " : "",
                  detail ? detail : "");
 }
 
@@ -87,6 +110,13 @@ EDirectShowException GraphFailure(const GError& error)
 EDirectShowException GraphFailure(std::string_view text, std::uint32_t code)
 {
     return EDirectShowException(GraphErrorMessage(text, code), code);
+}
+
+void KeepMessageSource(GstMessage* message)
+{
+    if (message->src && isLogged(message))
+        gst_mini_object_set_qdata(GST_MINI_OBJECT(message), sourceQuark(),
+                                  gst_object_get_path_string(message->src), &g_free);
 }
 
 void LogBusMessage(GstMessage* message)

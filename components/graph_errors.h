@@ -28,6 +28,12 @@ std::string GraphErrorMessage(std::string_view text, std::uint32_t code);
 EDirectShowException GraphFailure(const GError& error);
 EDirectShowException GraphFailure(std::string_view text, std::uint32_t code);
 
+// Keeps, on an error, warning or missing-plug-in message, the path of the element that posted
+// it. Call it in the posting thread (a bus sync handler): by the time the message is logged, the
+// element may have left its bin, and its path would no longer say where the message came from.
+void KeepMessageSource(GstMessage* message);
+
 // Writes errors, warnings and missing plug-ins to stderr, one line each with the element's path
-// and GStreamer's debug detail; other messages leave no trace.
+// (the one kept when it was posted, if any) and GStreamer's debug detail; other messages leave
+// no trace.
 void LogBusMessage(GstMessage* message);

@@ -15,7 +15,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -33,6 +36,22 @@ std::string renderFailure(TFilterGraph& graph, const std::string& path, std::uin
         return failure.what();
     }
     return "(no failure)";
+}
+
+int entriesIn(const char* folder)
+{
+    const std::filesystem::directory_iterator entries(folder);
+    return int(std::distance(begin(entries), end(entries)));
+}
+
+int threadCount()
+{
+    return entriesIn("/proc/self/task");
+}
+
+int fileCount()
+{
+    return entriesIn("/proc/self/fd");
 }
 
 // Sends stderr to a file while it lives.
@@ -371,22 +390,57 @@ private slots:
         QTemporaryDir directory;
         const std::string path = directory.filePath("silent.avi").toStdString();
         QCOMPARE(mkfifo(path.c_str(), 0600), 0);
-        int writer = writerFirst ? open(path.c_str(), O_RDWR | O_NONBLOCK) : -1;
+        const int writer = writerFirst ? open(path.c_str(), O_RDWR | O_NONBLOCK) : -1;
         TFilterGraph graph;
         graph.SetActive(true);
         graph.SetPrerollTimeout(500ms);
         std::uint32_t code = 0;
         QCOMPARE(QString::fromStdString(renderFailure(graph, path, code)), TimeoutMessage);
         QCOMPARE(code, 0x80004005u);
-        if (writer < 0)
-            writer = open(path.c_str(), O_WRONLY | O_NONBLOCK); // lets the blocked open go on
-        QVERIFY(writer >= 0);
-        close(writer); // end of file: the abandoned pipeline can shut down
+        if (writer >= 0)
+            close(writer); // end of file: the abandoned pipeline can shut down
 
         graph.SetPrerollTimeout(10s);
         graph.RenderMediaFile(clips::Path(clips::MjpegMp3Avi));
         graph.RunGraph();
         QTRY_VERIFY_WITH_TIMEOUT(PositionOf(graph) > 0, PlayTimeout);
+    }
+
+    void abandonedOpensLeaveNothing_data() { mediaThatNeverPrerolls_data(); }
+
+    // Each open given up on ends its threads and files once the FIFO lets its calls return: at
+    // once without a writer, when the writer goes otherwise.
+    void abandonedOpensLeaveNothing()
+    {
+        QFETCH(bool, writerFirst);
+        QTemporaryDir directory;
+        // Pooled threads end as soon as they are idle, so that the count settles.
+        const gint unusedThreads = g_thread_pool_get_max_unused_threads();
+        g_thread_pool_set_max_unused_threads(0);
+        const int threads = threadCount();
+        const int files = fileCount();
+        {
+            TFilterGraph graph;
+            graph.SetActive(true);
+            graph.SetPrerollTimeout(300ms);
+            std::vector<int> writers;
+            for (const char* name : {"one.avi", "two.avi", "three.avi"}) {
+                const std::string path = directory.filePath(name).toStdString();
+                QCOMPARE(mkfifo(path.c_str(), 0600), 0);
+                if (writerFirst) {
+                    writers.push_back(open(path.c_str(), O_RDWR | O_NONBLOCK));
+                    QVERIFY(writers.back() >= 0);
+                }
+                std::uint32_t code = 0;
+                QCOMPARE(QString::fromStdString(renderFailure(graph, path, code)),
+                         TimeoutMessage);
+            }
+            for (const int writer : writers)
+                close(writer);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threads && fileCount() <= files, 30000);
+        QVERIFY(TFilterGraph::WaitForAbandonedPipelines(0ms));
+        g_thread_pool_set_max_unused_threads(unusedThreads);
     }
 
     // Errors, warnings and missing plug-ins all reach stderr, also from a render that succeeds.

@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringDecoder>
+#include <QTranslator>
 
 #include <string_view>
 
@@ -74,9 +77,15 @@ QString ApplicationTitleFor(const QString& executablePath)
 
 TApplication::TApplication(int& argc, char** argv)
     : m_app(std::make_unique<QApplication>(argc, argv)),
+      m_qtTexts(std::make_unique<QTranslator>()),
       m_title(ApplicationTitleFor(QCoreApplication::applicationFilePath()))
 {
     Application = this;
+    // QLocale reads the desktop's language from LC_ALL, LC_MESSAGES, LANG and LANGUAGE; a
+    // language without Qt translations keeps Qt's English.
+    if (m_qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTexts.get());
 }
 
 TApplication::~TApplication()

@@ -1,5 +1,7 @@
 #pragma once
-// The application object: title, message loop and the default exception report.
+// The application object: title, message loop and the default exception report. Qt's own
+// texts (the file dialog's, the message box's buttons) follow the desktop's language; the
+// program's own texts are not translated.
 
 #include <QString>
 
@@ -8,6 +10,7 @@
 #include <memory>
 
 class QApplication;
+class QTranslator;
 
 class TApplication {
 public:
@@ -33,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QTranslator> m_qtTexts; // goes before the application object
     QString m_title;
 };
 

@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QTranslator>
 
+#include <optional>
 #include <string_view>
 
 TApplication* Application = nullptr;
@@ -40,15 +41,26 @@ QString reportText(std::string_view message)
     return text;
 }
 
-void report(const QString& title, std::string_view message)
+// kept, when given, holds a box that this and later reports show again; a report made while
+// it waits for its OK gets a box of its own.
+void report(const QString& title, std::string_view message, QPointer<QMessageBox>* kept = nullptr)
 {
     const QString text = reportText(message);
     if (reportForTests()) {
         reportForTests()(title, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    const bool useKept = kept && !(*kept && (*kept)->isVisible());
+    if (useKept && !*kept)
+        *kept = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    std::optional<QMessageBox> own;
+    QMessageBox& box =
+        useKept ? **kept : own.emplace(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    QWidget* parent = QApplication::activeWindow();
+    if (box.parentWidget() != parent)
+        box.setParent(parent, box.windowFlags());
+    box.setWindowTitle(title);
+    box.setText(text);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -90,6 +102,7 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication()
 {
+    delete m_reportBox;
     if (Application == this)
         Application = nullptr;
 }
@@ -109,7 +122,7 @@ void TApplication::Terminate()
 
 void TApplication::ShowException(const std::exception& error)
 {
-    report(m_title, error.what());
+    report(m_title, error.what(), &m_reportBox);
 }
 
 void TApplication::SetReportForTests(Report recorder)

@@ -3,6 +3,7 @@
 // texts (the file dialog's, the message box's buttons) follow the desktop's language; the
 // program's own texts are not translated.
 
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class QApplication;
+class QMessageBox;
 class QTranslator;
 
 class TApplication {
@@ -27,7 +29,9 @@ public:
     void Terminate();
 
     // The default exception report: a modal box with the text (a "." appended when its last
-    // byte sorts after "."), the title, an error icon and OK.
+    // byte sorts after "."), the title, an error icon and OK. One box is made and shown again
+    // for each report (every new box adds its icons' pixmaps to Qt's pixmap cache); a report
+    // made while it is shown gets a box of its own.
     void ShowException(const std::exception& error);
 
     // Tests record reports instead of showing a modal box.
@@ -38,6 +42,7 @@ private:
     std::unique_ptr<QApplication> m_app;
     std::unique_ptr<QTranslator> m_qtTexts; // goes before the application object
     QString m_title;
+    QPointer<QMessageBox> m_reportBox; // its parent, the window active then, may delete it
 };
 
 extern TApplication* Application;

@@ -67,6 +67,29 @@ void logRemaining(GstBus* bus)
         LogBusMessage(message.get());
 }
 
+// The system's sink, or the tests' one, behind a volume element: for a sink without a volume
+// of its own playbin makes one, and never releases it (GStreamer 1.22: an element and its two
+// pads, about 3 KB per graph). Nothing when an element is missing: playbin's own choice.
+GstElementHandle makeAudioSink()
+{
+    const std::string& testSink = audioSinkForTests();
+    const GstElementHandle volume = AdoptElement(gst_element_factory_make("volume", nullptr));
+    const GstElementHandle sink = AdoptElement(gst_element_factory_make(
+        testSink.empty() ? "autoaudiosink" : testSink.c_str(), nullptr));
+    if (!volume || !sink)
+        return nullptr;
+    if (!testSink.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sink.get()), "sync"))
+        g_object_set(sink.get(), "sync", TRUE, nullptr);
+    GstElementHandle bin = AdoptElement(gst_bin_new(nullptr));
+    gst_bin_add_many(GST_BIN(bin.get()), volume.get(), sink.get(), nullptr);
+    const std::unique_ptr<GstPad, GstObjectRelease> input(
+        gst_element_get_static_pad(volume.get(), "sink"));
+    if (!gst_element_link(volume.get(), sink.get())
+        || !gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", input.get())))
+        return nullptr;
+    return bin;
+}
+
 // libav starts a thread per core, and each frame thread holds pictures of its own: playing
 // 1080p, 15 threads peaked at 814 MiB where 2 took 322 MiB for the same CPU time, and 2 keep
 // up with 1080p30 even on two cores.
@@ -128,15 +151,8 @@ void TFilterGraph::createPipeline()
     g_object_get(pipeline.get(), "flags", &flags, nullptr);
     g_object_set(pipeline.get(), "flags", flags & ~PlayFlagText, "video-sink", videoSink.get(),
                  nullptr);
-    const GstElementHandle audioSink =
-        audioSinkForTests().empty()
-            ? nullptr // playbin's own choice: autoaudiosink
-            : AdoptElement(gst_element_factory_make(audioSinkForTests().c_str(), nullptr));
-    if (audioSink) {
-        if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink.get()), "sync"))
-            g_object_set(audioSink.get(), "sync", TRUE, nullptr);
+    if (const GstElementHandle audioSink = makeAudioSink())
         g_object_set(pipeline.get(), "audio-sink", audioSink.get(), nullptr);
-    }
     g_signal_connect(pipeline.get(), "element-setup", G_CALLBACK(&limitDecoderThreads), nullptr);
     m_bus.reset(gst_element_get_bus(pipeline.get()));
     m_pipeline = std::move(pipeline);

@@ -14,3 +14,5 @@ for benchmark in "${benchmarks[@]}"; do
 done
 echo "== playback"
 bash "$(dirname "$0")/playback/run.sh" "$build"
+echo "== memory per open"
+bash "$(dirname "$0")/open_memory/run.sh" "$build"

@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringDecoder>
+#include <QTranslator>
 
+#include <optional>
 #include <string_view>
 
 TApplication* Application = nullptr;
@@ -37,15 +41,26 @@ QString reportText(std::string_view message)
     return text;
 }
 
-void report(const QString& title, std::string_view message)
+// kept, when given, holds a box that this and later reports show again; a report made while
+// it waits for its OK gets a box of its own.
+void report(const QString& title, std::string_view message, QPointer<QMessageBox>* kept = nullptr)
 {
     const QString text = reportText(message);
     if (reportForTests()) {
         reportForTests()(title, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    const bool useKept = kept && !(*kept && (*kept)->isVisible());
+    if (useKept && !*kept)
+        *kept = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    std::optional<QMessageBox> own;
+    QMessageBox& box =
+        useKept ? **kept : own.emplace(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    QWidget* parent = QApplication::activeWindow();
+    if (box.parentWidget() != parent)
+        box.setParent(parent, box.windowFlags());
+    box.setWindowTitle(title);
+    box.setText(text);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -74,13 +89,20 @@ QString ApplicationTitleFor(const QString& executablePath)
 
 TApplication::TApplication(int& argc, char** argv)
     : m_app(std::make_unique<QApplication>(argc, argv)),
+      m_qtTexts(std::make_unique<QTranslator>()),
       m_title(ApplicationTitleFor(QCoreApplication::applicationFilePath()))
 {
     Application = this;
+    // QLocale reads the desktop's language from LC_ALL, LC_MESSAGES, LANG and LANGUAGE; a
+    // language without Qt translations keeps Qt's English.
+    if (m_qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTexts.get());
 }
 
 TApplication::~TApplication()
 {
+    delete m_reportBox;
     if (Application == this)
         Application = nullptr;
 }
@@ -100,7 +122,7 @@ void TApplication::Terminate()
 
 void TApplication::ShowException(const std::exception& error)
 {
-    report(m_title, error.what());
+    report(m_title, error.what(), &m_reportBox);
 }
 
 void TApplication::SetReportForTests(Report recorder)

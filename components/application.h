@@ -1,6 +1,9 @@
 #pragma once
-// The application object: title, message loop and the default exception report.
+// The application object: title, message loop and the default exception report. Qt's own
+// texts (the file dialog's, the message box's buttons) follow the desktop's language; the
+// program's own texts are not translated.
 
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -8,6 +11,8 @@
 #include <memory>
 
 class QApplication;
+class QMessageBox;
+class QTranslator;
 
 class TApplication {
 public:
@@ -24,7 +29,9 @@ public:
     void Terminate();
 
     // The default exception report: a modal box with the text (a "." appended when its last
-    // byte sorts after "."), the title, an error icon and OK.
+    // byte sorts after "."), the title, an error icon and OK. One box is made and shown again
+    // for each report (every new box adds its icons' pixmaps to Qt's pixmap cache); a report
+    // made while it is shown gets a box of its own.
     void ShowException(const std::exception& error);
 
     // Tests record reports instead of showing a modal box.
@@ -33,7 +40,9 @@ public:
 
 private:
     std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QTranslator> m_qtTexts; // goes before the application object
     QString m_title;
+    QPointer<QMessageBox> m_reportBox; // its parent, the window active then, may delete it
 };
 
 extern TApplication* Application;

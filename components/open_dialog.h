@@ -1,7 +1,12 @@
 #pragma once
 // The open dialog: one file chosen, a typed name need not exist, the file types of Filter
 // matched in any letter case, starting with the last file chosen in it.
+//
+// The Qt dialog is made at the first Execute and shown again by the later ones: every new Qt
+// file dialog builds its icons afresh, and the pixmaps painted from them stay in the
+// application's pixmap cache. The dialog goes with this object, or earlier with its parent.
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -13,6 +18,11 @@ class QWidget;
 
 class TOpenDialog {
 public:
+    TOpenDialog() = default;
+    ~TOpenDialog();
+    TOpenDialog(const TOpenDialog&) = delete;
+    TOpenDialog& operator=(const TOpenDialog&) = delete;
+
     // Types in the form "description|*.a;*.b|description 2|*.c"; empty lists every file.
     QString Filter;
 
@@ -28,7 +38,9 @@ public:
     static QStringList NameFilters(const QString& filter);
 
 private:
+    QFileDialog& dialogFor(QWidget* parent);
     void prepare(QFileDialog& dialog) const;
 
     std::string m_fileName;
+    QPointer<QFileDialog> m_dialog;
 };

@@ -138,19 +138,26 @@ void TDSTrackBar::raiseChange()
 
 void TDSTrackBar::Tick()
 {
-    if (!hasGraph() || m_leftButtonHeld)
+    std::uint32_t currentMs = 0;
+    std::uint32_t stopMs = 0;
+    if (m_leftButtonHeld || !GraphTimes(currentMs, stopMs))
         return;
-    std::int64_t duration = 0;
-    std::int64_t position = 0;
-    if (!m_graph->Duration(duration) || !m_graph->CurrentPosition(position))
-        return;
-    const std::uint32_t stopMs = milliseconds(duration);
-    const std::uint32_t currentMs = milliseconds(position);
     SetMin(0);
     SetMax(static_cast<std::int32_t>(stopMs / m_timerInterval));
     SetPosition(static_cast<std::int32_t>(currentMs / m_timerInterval));
     if (OnTimer)
         OnTimer(currentMs, stopMs);
+}
+
+bool TDSTrackBar::GraphTimes(std::uint32_t& currentMs, std::uint32_t& stopMs) const
+{
+    std::int64_t duration = 0;
+    std::int64_t position = 0;
+    if (!hasGraph() || !m_graph->Duration(duration) || !m_graph->CurrentPosition(position))
+        return false;
+    stopMs = milliseconds(duration);
+    currentMs = milliseconds(position);
+    return true;
 }
 
 void TDSTrackBar::AboutToPlay()

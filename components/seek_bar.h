@@ -62,6 +62,9 @@ public:
 
     // One tick, as the timer runs it (without the guard).
     void Tick();
+    // The graph's position and duration in milliseconds, as a tick reads them; false without
+    // an active graph or when the graph cannot tell.
+    bool GraphTimes(std::uint32_t& currentMs, std::uint32_t& stopMs) const;
 
     // GraphClient
     void AboutToPlay() override;  // arms; throws EOutOfResources when no timer can be had

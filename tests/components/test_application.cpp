@@ -4,12 +4,31 @@
 #include "components/application.h"
 #include "components/exceptions.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
+
+namespace {
+
+// The report box that is modal now, once it is shown; nullptr after a generous bound.
+QMessageBox* shownBox(const QMessageBox* other = nullptr)
+{
+    QMessageBox* box = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box != other && box->isVisible();
+    });
+    return shown ? box : nullptr;
+}
+
+} // namespace
 
 class ApplicationTest : public QObject {
     Q_OBJECT
@@ -115,6 +134,41 @@ private slots:
         });
         QCOMPARE(m_texts, QStringList{"tick failed."});
         QVERIFY(commandWentOn);
+    }
+
+    // The real box, one after another and one inside another: each shows its own report.
+    void reportBoxes()
+    {
+        TApplication::SetReportForTests({});
+        QStringList texts;
+        QStringList titles;
+        const auto record = [&](QMessageBox* box) {
+            texts << (box ? box->text() : QStringLiteral("no box"));
+            titles << (box ? box->windowTitle() : QString());
+        };
+        QTimer::singleShot(0, qApp, [&] {
+            QPointer<QMessageBox> outer = shownBox();
+            record(outer);
+            QTimer::singleShot(0, qApp, [&] {
+                QMessageBox* inner = shownBox(outer);
+                record(inner);
+                if (inner)
+                    inner->button(QMessageBox::Ok)->click();
+            });
+            HandleGuarded([] { throw std::runtime_error("while the first is shown"); });
+            if (outer)
+                outer->button(QMessageBox::Ok)->click();
+        });
+        HandleGuarded([] { throw std::runtime_error("first"); });
+        QTimer::singleShot(0, qApp, [&] {
+            QMessageBox* box = shownBox();
+            record(box);
+            if (box)
+                box->button(QMessageBox::Ok)->click();
+        });
+        HandleGuarded([] { throw std::runtime_error("second"); });
+        QCOMPARE(texts, (QStringList{"first.", "while the first is shown.", "second."}));
+        QCOMPARE(titles, QStringList(3, Application->Title()));
     }
 
     // Last: ends the loop that it starts, then checks a request made before the loop ran.

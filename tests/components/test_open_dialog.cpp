@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -108,6 +109,46 @@ private slots:
         QCOMPARE(startDir, QDir(dir.path()).absolutePath());
         QVERIFY(resizable);
         QCOMPARE(od.FileName(), typed);
+    }
+
+    // The Qt dialog is kept from one use to the next: a completion list that is open when it
+    // closes goes with it, and the next use starts afresh with completion working.
+    void completionListClosesWithTheDialog()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* name : {"clip one.avi", "clip two.avi"}) {
+            QFile file(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TOpenDialog od;
+        od.Filter = MediaFilter;
+        QCompleter* completer = nullptr;
+        bool listShown = false;
+        QString startName = QStringLiteral("not shown");
+        const auto typeAndCancel = [&](QFileDialog& dialog) {
+            auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            startName = nameBox->text();
+            completer = nameBox->completer();
+            // Completion follows typing only in a focused name box.
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            nameBox->setFocus();
+            QTest::keyClicks(nameBox, dir.filePath(QStringLiteral("cli")));
+            listShown = QTest::qWaitFor([&] { return completer->popup()->isVisible(); });
+            dialog.reject();
+        };
+        whenShown(typeAndCancel);
+        QVERIFY(!od.Execute(nullptr));
+        QVERIFY(listShown);
+        QVERIFY(!completer->popup()->isVisible());
+
+        // A name typed before a cancel is no choice: the next use starts empty, as the first.
+        listShown = false;
+        whenShown(typeAndCancel);
+        QVERIFY(!od.Execute(nullptr));
+        QCOMPARE(startName, QString());
+        QVERIFY(listShown);
+        QVERIFY(!completer->popup()->isVisible());
     }
 
     void chooserForTests()

@@ -47,6 +47,7 @@ private slots:
     void otherCharactersOnlySetLastKey();
     void fullStopInFullScreenRunsTheCommand();
     void fullStopRepicksTheCaptionAndResumes();
+    void fullStopJustAfterABlockStartShowsThatBlock();
 };
 
 void KeyCommandTest::characterReachesExactlyOneEvent_data()
@@ -183,6 +184,38 @@ void KeyCommandTest::fullStopRepicksTheCaptionAndResumes()
     QCOMPARE(SAMIIndex, 3);
     QVERIFY(w.DSTrackBar1->TimerArmed());
     QVERIFY(w.ActPause->Checked());
+    QVERIFY(fixture.PositionGrows());
+    QVERIFY(fixture.Reports().isEmpty());
+}
+
+void KeyCommandTest::fullStopJustAfterABlockStartShowsThatBlock()
+{
+    PlayerFixture fixture;
+    TForm1& w = fixture.NewWindow();
+    const QString media = fixture.ScratchPath("clip.avi");
+    QVERIFY(QFile::copy(QString::fromStdString(clips::Path(clips::MjpegMp3Avi)), media));
+    WriteSami(PlayerFixture::Bytes(media), {{"500", "one"}, {"1040", "two"}, {"2000", "three"}});
+    // A new clock sends playback back to the start; the seek below must come after it.
+    int clockChanges = 0;
+    w.FilterGraph->OnGraphClockChanged = [&clockChanges] { ++clockChanges; };
+    fixture.OpenByDialog(PlayerFixture::Bytes(media));
+    QTRY_VERIFY_WITH_TIMEOUT(clockChanges > 0, 20000);
+
+    // Playback paused 140 ms after block 2 began, the thumb at the step of the last tick
+    // (1.1 s), where the seek handling alone still picks block 1.
+    PlayerFixture::Choose(w.ActPause);
+    QVERIFY(w.FilterGraph->SeekTo(11'800'000));
+    QTRY_VERIFY(fixture.Position() > 10'400'000 && fixture.Position() < 21'000'000);
+    w.DSTrackBar1->SetMax(30);
+    w.DSTrackBar1->SetPosition(0); // so that the next write moves the thumb
+    w.DSTrackBar1->SetPosition(11);
+    QVERIFY(w.SAMILabel->HTMLText().ends_with("one"));
+
+    w.DSVideoWindowEx21->setFocus();
+    type(w, '.');
+    QVERIFY(w.SAMILabel->HTMLText().ends_with("two"));
+    QCOMPARE(SAMIIndex, 3);
+    QCOMPARE(w.DSTrackBar1->Position(), 11);
     QVERIFY(fixture.PositionGrows());
     QVERIFY(fixture.Reports().isEmpty());
 }

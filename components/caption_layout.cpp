@@ -6,8 +6,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -34,12 +37,29 @@ struct MeasuredFont {
     int height;
     int ascent; // from the top of the em box to the baseline
     QHash<QString, int> widths; // of short texts
+
+    // More than the width that this character adds to any text in this font: its own advance,
+    // with a pixel for the rounding and a quarter em for kerning to spare. A line whose
+    // characters together stay within its width this way cannot wrap.
+    int characterBound(char16_t character)
+    {
+        int& bound = character < latinBounds.size() ? latinBounds[character] : otherBounds[character];
+        if (bound == 0)
+            bound = metrics.horizontalAdvance(QString(QChar(character))) + 1 + height / 4;
+        return bound;
+    }
+    std::array<int, 256> latinBounds{}; // 0: not measured yet
+    std::unordered_map<char16_t, int> otherBounds;
 };
+
+// The pixel size that CaptionFont gives the style's font.
+int emHeight(const CaptionStyle& style) { return std::max(1, style.pixelSize); }
 
 bool sameFont(const CaptionStyle& a, const CaptionStyle& b)
 {
     return a.pixelSize == b.pixelSize && a.bold == b.bold && a.italic == b.italic &&
-           a.underline == b.underline && a.strikeOut == b.strikeOut && a.face == b.face;
+           a.underline == b.underline && a.strikeOut == b.strikeOut &&
+           (a.face.isSharedWith(b.face) || a.face == b.face);
 }
 
 class FontCache {
@@ -57,7 +77,7 @@ public:
             const QFontMetrics metrics(font);
             const int em = font.pixelSize();
             const int ascent = metrics.ascent() - (metrics.height() - em) / 2;
-            found = m_fonts.emplace(std::move(key), MeasuredFont{font, metrics, em, ascent, {}}).first;
+            found = m_fonts.emplace(std::move(key), MeasuredFont{font, metrics, em, ascent, {}, {}, {}}).first;
         }
         m_last = &found->second;
         m_lastStyle = style;
@@ -148,10 +168,37 @@ int blockTop(int blockHeight, int labelHeight, TVAlignment alignment)
     return 0;
 }
 
+// What a line read straight from the markup gives, for a line that lies outside the rows: its
+// height, which follows from its fonts' em heights, and an upper bound of its width.
+struct LineSkim {
+    int height = 0;
+    long long widthBound = 0;
+    int blanksHeight = 0; // of the blanks since the last word
+    int words = 0;
+    bool inWord = false;
+
+    void add(MeasuredFont& font, std::u16string_view text)
+    {
+        for (const char16_t character : text) {
+            widthBound += font.characterBound(character);
+            if (character == blank) {
+                // Blanks count towards the height only where a word follows them on the line.
+                blanksHeight = std::max(blanksHeight, font.height);
+                inWord = false;
+            } else {
+                words += !inWord;
+                inWord = true;
+                height = std::max({height, blanksHeight, font.height});
+                blanksHeight = 0;
+            }
+        }
+    }
+};
+
 // Builds the lines with the block's top at offset and keeps the drawn ones that reach into
 // the rows; stops once the lines closed so far fill the label, since nothing after them can be
 // drawn nor move what is.
-class LineBuilder {
+class LineBuilder final : private CaptionLineVisitor {
 public:
     LineBuilder(FontCache& fonts, const CaptionStyle& ownStyle, QSize labelSize, int offset, CaptionRows rows)
         : m_fonts(fonts), m_labelSize(labelSize), m_available(labelSize.width() - leftEdge),
@@ -194,6 +241,39 @@ public:
 
     void setAlignment(CaptionAlignment alignment) { m_alignment = alignment; }
 
+    // From the start of a line that lies wholly above or below the rows: reads lines without
+    // making their pieces for as long as that gives the same lines. Returns whether it read any.
+    bool skimLines(CaptionMarkupReader& reader)
+    {
+        if (!startSkim())
+            return false;
+        const std::size_t linesBefore = m_linesClosed;
+        const CaptionSkimResult result = reader.SkimLines(*this);
+        if (!result.textEnded)
+            return m_linesClosed != linesBefore;
+        // As finish() does with the last line.
+        if (result.alignment)
+            m_alignment = *result.alignment;
+        m_line.height = m_skim.height;
+        if (m_skim.words > 0 || m_linesClosed == 0)
+            closeLine();
+        m_line = Line{};
+        return true;
+    }
+
+    // A word already wider than the whole line stays where it is, and nothing more of it can be
+    // drawn: the rest of it is passed over, but for its height.
+    void skipRestOfWord(CaptionMarkupReader& reader)
+    {
+        if (m_word.empty() || m_wordWidth <= m_available)
+            return;
+        const CaptionMarkupReader::SkippedText skipped = reader.SkipRestOfWord();
+        if (skipped.alignment)
+            m_alignment = *skipped.alignment;
+        if (skipped.any)
+            m_skippedHeight = std::max(m_skippedHeight, std::max(1, skipped.pixelSize));
+    }
+
     void endLine(const CaptionStyle& nextStyle)
     {
         finishWord();
@@ -210,10 +290,47 @@ public:
     }
 
 private:
+    // A line may be read without its pieces only from its start, only when it cannot reach into
+    // the rows, and only once: a line whose reading stopped is laid out.
+    bool startSkim()
+    {
+        if (m_skimTried || !m_line.pieces.empty() || !m_word.empty() || !m_blanks.empty())
+            return false;
+        m_skimTried = true;
+        const int top = m_offset + m_blockHeight;
+        m_skimHeightLimit = std::numeric_limits<int>::max();
+        if (top < m_rows.bottom) {
+            if (top + m_line.height > m_rows.top)
+                return false;
+            m_skimHeightLimit = m_rows.top - top;
+        }
+        m_skim = LineSkim{};
+        m_skim.height = m_line.height;
+        return true;
+    }
+
+    bool Characters(const CaptionStyle& style, std::u16string_view text) override
+    {
+        m_skim.add(m_fonts(style), text);
+        // A line wraps only where a word follows another that does not leave it room.
+        return (m_skim.words < 2 || m_skim.widthBound <= m_available) && m_skim.height <= m_skimHeightLimit;
+    }
+
+    bool LineEnded(const CaptionStyle& next, std::optional<CaptionAlignment> alignment) override
+    {
+        if (alignment)
+            m_alignment = *alignment;
+        m_line.height = m_skim.height;
+        closeLine();
+        beginLine(next);
+        return !m_full && startSkim();
+    }
+
     void beginLine(const CaptionStyle& style)
     {
         m_line = Line{};
-        m_line.height = m_fonts(style).height;
+        m_line.height = emHeight(style);
+        m_skimTried = false;
     }
 
     void finishWord()
@@ -234,6 +351,8 @@ private:
         m_blanksWidth = 0;
         for (Draft& draft : m_word)
             place(std::move(draft));
+        m_line.height = std::max(m_line.height, m_skippedHeight);
+        m_skippedHeight = 0;
         m_word.clear();
         m_wordWidth = 0;
     }
@@ -293,13 +412,17 @@ private:
     const int m_offset;
     const CaptionRows m_rows;
     CaptionLayout m_layout;
-    int m_linesClosed = 0;
+    std::size_t m_linesClosed = 0;
     bool m_leftOut = false;
     Line m_line;
     std::vector<Draft> m_word;
     int m_wordWidth = 0;
     std::vector<Draft> m_blanks; // between the last word placed and the next
     int m_blanksWidth = 0;
+    int m_skippedHeight = 0; // of the part of the word passed over
+    bool m_skimTried = false; // for the line begun last
+    LineSkim m_skim;         // of the line being read without its pieces
+    int m_skimHeightLimit = 0;
     CaptionAlignment m_alignment = CaptionAlignment::Left;
     int m_blockHeight = 0;
     bool m_full = false;
@@ -317,7 +440,12 @@ Pass layOut(FontCache& fonts, std::string_view markup, const CaptionStyle& ownSt
     CaptionMarkupReader reader(markup, ownStyle);
     LineBuilder builder(fonts, ownStyle, labelSize, offset, rows);
     CaptionToken token;
-    while (!builder.full() && reader.Next(token)) {
+    while (!builder.full()) {
+        if (builder.skimLines(reader))
+            continue;
+        builder.skipRestOfWord(reader);
+        if (!reader.Next(token))
+            break;
         switch (token.kind) {
         case CaptionToken::Kind::Text:
             builder.addText(token.style, token.text);

@@ -1,31 +1,25 @@
 #pragma once
-// Code page 949 (Korean, the captions' own bytes) to Unicode through iconv.
+// Code page 949 (Korean, the captions' own bytes) to Unicode, through a table of every byte pair
+// that iconv fills once per process.
 
 #include <QString>
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
-// One iconv descriptor, reused for many short pieces of text. Not for use from two threads.
-class Cp949Decoder {
-public:
-    Cp949Decoder();
-    ~Cp949Decoder();
-    Cp949Decoder(const Cp949Decoder&) = delete;
-    Cp949Decoder& operator=(const Cp949Decoder&) = delete;
+// Appends the decoded bytes to out. A byte that starts no valid character becomes one U+FFFD and
+// decoding goes on after it; so does a character cut off at the end.
+void AppendCP949(std::string_view bytes, QString& out);
+QString DecodeCP949(std::string_view bytes);
 
-    // Appends the decoded bytes to out. A byte that starts no valid character becomes one
-    // U+FFFD and decoding goes on after it; so does a character cut off at the end.
-    void AppendDecoded(std::string_view bytes, QString& out);
-    QString Decode(std::string_view bytes);
-
-private:
-    struct Converter;
-    std::unique_ptr<Converter> m_converter;
+struct Cp949Character {
+    char16_t character;
+    std::size_t length; // bytes taken, 1 or 2
 };
 
-QString DecodeCP949(std::string_view bytes);
+// The first character of bytes (not empty). Stepping from one character to the next this way
+// yields exactly what AppendCP949 yields for the whole text.
+Cp949Character FirstCP949Character(std::string_view bytes);
 
 // Byte length (1 or 2) of the character that text begins with; 0 for an empty text.
 std::size_t CP949CharLength(std::string_view text);

@@ -201,6 +201,17 @@ private slots:
         QCOMPARE(wide[2].y(), wide[0].y());
     }
 
+    // The part of a word past the right edge is not drawn, but its font still sets the height.
+    void hiddenRestOfAWordSetsTheLineHeight()
+    {
+        CaptionStyle own;
+        own.face = QStringLiteral("MS Sans Serif");
+        const QByteArray markup = "<FONT size=\"2\">" + QByteArray(300, 'W') + "&amp;<B>W</B><FONT size=\"30\">W<br>x";
+        const CaptionLayout layout = LayoutCaption(bytes(markup), own, {100, 200}, TVAlignment::tvaTop);
+        QCOMPARE(layout.lines.size(), std::size_t(2));
+        QCOMPARE(layout.lines[0].height, CaptionPixelSize(30, 11));
+    }
+
     void wordWiderThanTheLineIsCutAtTheRightEdge()
     {
         const QImage image = render("<FONT size=\"20\">WWWWWWWWWW", {60, 40});
@@ -479,6 +490,17 @@ private slots:
         QTest::newRow("centred block, rows above it") << many << QSize(300, 9000) << centred << 0 << 10;
         QTest::newRow("block at the bottom, last rows")
             << many << QSize(300, 9000) << int(TVAlignment::tvaBottom) << 8990 << 9000;
+        QByteArray mixed = "<P Class=X>";
+        for (int i = 0; i < 300; ++i) {
+            // A blank counts towards the height only with a word after it on the line.
+            mixed += QByteArray("x &amp;y&z\t\xB0\xA1 <U>u </U>&nbsp;<S> </S>") +
+                     (i % 2 ? "<FONT size=\"30\"> </FONT>v" : "w&x<FONT size=\"26\">  </FONT>") +
+                     (i % 3 ? "<br>" : i % 2 ? "<P align=\"right\"></P>" : "<HR><P align=\"center\">") +
+                     (i % 5 ? QByteArray("") : "<FONT size=\"9\">" + QByteArray(300, 'W') + " w<B>w</B>W</FONT><br>");
+        }
+        QTest::newRow("lines of every kind, bottom rows") << mixed << QSize(300, 5000) << centred << 4900 << 5000;
+        QTest::newRow("lines of every kind, centred, middle rows")
+            << mixed << QSize(300, 20000) << centred << 9000 << 9100;
         QTest::newRow("wrapped words, rows cut a line")
             << QByteArray("xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx") << QSize(50, 200) << centred << 101 << 102;
     }

@@ -152,6 +152,7 @@ CaptionStyle THTMLStaticText::ownStyle() const
     CaptionStyle style;
     style.face = own.family();
     style.pixelSize = own.pixelSize() > 0 ? own.pixelSize() : qRound(own.pointSizeF() * 96 / 72);
+    style.emThirds = own.pixelSize() > 0 ? 3 * own.pixelSize() : qRound(own.pointSizeF() * 4);
     style.bold = own.bold();
     style.italic = own.italic();
     style.underline = own.underline();

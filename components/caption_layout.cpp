@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <cstdint>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -31,9 +31,9 @@ constexpr qsizetype firstMeasuredLength = 256;
 struct MeasuredFont {
     QFont font;
     QFontMetrics metrics;
-    // Lines are laid at the em height (the pixel size), as for the face the caption strip was
-    // sized for, with the face's own line box centred on it: faces with a taller box then fit
-    // as many lines into the strip. Read once: each metrics read locks the font engine.
+    // Glyphs sit in an em box (the pixel size) with the face's own line box centred on it, as
+    // for the face the caption strip was sized for: faces with a taller box then fit as many
+    // lines into the strip. Read once: each metrics read locks the font engine.
     int height;
     int ascent; // from the top of the em box to the baseline
     QHash<QString, int> widths; // of short texts
@@ -52,8 +52,11 @@ struct MeasuredFont {
     std::unordered_map<char16_t, int> otherBounds;
 };
 
-// The pixel size that CaptionFont gives the style's font.
-int emHeight(const CaptionStyle& style) { return std::max(1, style.pixelSize); }
+// Lines are laid at their fonts' exact em heights, in thirds of a pixel, and their tops add up
+// exactly; each edge is then rounded to the nearest pixel. Never below one pixel.
+int emThirds(const CaptionStyle& style) { return std::max(3, style.emThirds); }
+
+int pixels(std::int64_t thirds) { return int((thirds + 1) / 3); }
 
 bool sameFont(const CaptionStyle& a, const CaptionStyle& b)
 {
@@ -124,6 +127,7 @@ QString textCovering(MeasuredFont& font, const QString& text, int width)
 
 struct Draft {
     MeasuredFont* font;
+    int em; // in thirds of a pixel
     QString text;
     int width;
     TColor color;
@@ -133,7 +137,7 @@ struct Draft {
 struct Line {
     std::vector<Draft> pieces;
     int width = 0;
-    int height = 0;
+    int height = 0; // in thirds of a pixel
     CaptionAlignment alignment = CaptionAlignment::Left;
 };
 
@@ -171,24 +175,24 @@ int blockTop(int blockHeight, int labelHeight, TVAlignment alignment)
 // What a line read straight from the markup gives, for a line that lies outside the rows: its
 // height, which follows from its fonts' em heights, and an upper bound of its width.
 struct LineSkim {
-    int height = 0;
+    int height = 0; // in thirds of a pixel, as Line::height
     long long widthBound = 0;
     int blanksHeight = 0; // of the blanks since the last word
     int words = 0;
     bool inWord = false;
 
-    void add(MeasuredFont& font, std::u16string_view text)
+    void add(MeasuredFont& font, int em, std::u16string_view text)
     {
         for (const char16_t character : text) {
             widthBound += font.characterBound(character);
             if (character == blank) {
                 // Blanks count towards the height only where a word follows them on the line.
-                blanksHeight = std::max(blanksHeight, font.height);
+                blanksHeight = std::max(blanksHeight, em);
                 inWord = false;
             } else {
                 words += !inWord;
                 inWord = true;
-                height = std::max({height, blanksHeight, font.height});
+                height = std::max({height, blanksHeight, em});
                 blanksHeight = 0;
             }
         }
@@ -208,7 +212,7 @@ public:
     }
 
     bool full() const { return m_full; }
-    int blockHeight() const { return m_blockHeight; }
+    int blockHeight() const { return pixels(m_blockHeight); }
     // Whether a drawn line was left out for lying outside the rows.
     bool leftLinesOut() const { return m_leftOut; }
 
@@ -221,7 +225,7 @@ public:
             qsizetype end = pos;
             while (end < text.size() && (text[end] == blank) == isBlank)
                 ++end;
-            Draft draft{&font, text.mid(pos, end - pos), 0, style.color, style.shadow};
+            Draft draft{&font, emThirds(style), text.mid(pos, end - pos), 0, style.color, style.shadow};
             if (isBlank) {
                 finishWord();
                 draft.width = widthWithin(font, draft.text, m_available);
@@ -271,7 +275,7 @@ public:
         if (skipped.alignment)
             m_alignment = *skipped.alignment;
         if (skipped.any)
-            m_skippedHeight = std::max(m_skippedHeight, std::max(1, skipped.pixelSize));
+            m_skippedHeight = std::max(m_skippedHeight, std::max(3, skipped.emThirds));
     }
 
     void endLine(const CaptionStyle& nextStyle)
@@ -297,13 +301,9 @@ private:
         if (m_skimTried || !m_line.pieces.empty() || !m_word.empty() || !m_blanks.empty())
             return false;
         m_skimTried = true;
-        const int top = m_offset + m_blockHeight;
-        m_skimHeightLimit = std::numeric_limits<int>::max();
-        if (top < m_rows.bottom) {
-            if (top + m_line.height > m_rows.top)
-                return false;
-            m_skimHeightLimit = m_rows.top - top;
-        }
+        m_skimAbove = m_offset + pixels(m_blockHeight) < m_rows.bottom;
+        if (m_skimAbove && !endsAboveRows(m_line.height))
+            return false;
         m_skim = LineSkim{};
         m_skim.height = m_line.height;
         return true;
@@ -311,9 +311,10 @@ private:
 
     bool Characters(const CaptionStyle& style, std::u16string_view text) override
     {
-        m_skim.add(m_fonts(style), text);
+        m_skim.add(m_fonts(style), emThirds(style), text);
         // A line wraps only where a word follows another that does not leave it room.
-        return (m_skim.words < 2 || m_skim.widthBound <= m_available) && m_skim.height <= m_skimHeightLimit;
+        return (m_skim.words < 2 || m_skim.widthBound <= m_available) &&
+               (!m_skimAbove || endsAboveRows(m_skim.height));
     }
 
     bool LineEnded(const CaptionStyle& next, std::optional<CaptionAlignment> alignment) override
@@ -329,7 +330,7 @@ private:
     void beginLine(const CaptionStyle& style)
     {
         m_line = Line{};
-        m_line.height = emHeight(style);
+        m_line.height = emThirds(style);
         m_skimTried = false;
     }
 
@@ -342,7 +343,7 @@ private:
         if (!m_line.pieces.empty() && !fits && m_wordWidth <= m_available) {
             closeLine();
             m_line = Line{};
-            m_line.height = m_word.front().font->height;
+            m_line.height = m_word.front().em;
         } else {
             for (Draft& draft : m_blanks)
                 place(std::move(draft));
@@ -360,7 +361,7 @@ private:
     void place(Draft draft)
     {
         m_line.width += draft.width;
-        m_line.height = std::max(m_line.height, draft.font->height);
+        m_line.height = std::max(m_line.height, draft.em);
         m_line.pieces.push_back(std::move(draft));
     }
 
@@ -373,23 +374,26 @@ private:
             return;
         ++m_linesClosed;
         m_line.alignment = m_alignment;
-        const int top = m_offset + m_blockHeight;
+        const int top = m_offset + pixels(m_blockHeight);
         m_blockHeight += m_line.height;
-        m_full = m_blockHeight >= m_labelSize.height();
+        const int bottom = m_offset + pixels(m_blockHeight);
+        m_full = pixels(m_blockHeight) >= m_labelSize.height();
         // Only the first line is drawn when it does not fit.
-        if (m_layout.linesDrawn > 0 && top + m_line.height > m_labelSize.height())
+        if (m_layout.linesDrawn > 0 && bottom > m_labelSize.height())
             return;
         ++m_layout.linesDrawn;
-        if (top < m_rows.bottom && top + m_line.height > m_rows.top)
-            m_layout.lines.push_back(drawnLine(top));
+        if (top < m_rows.bottom && bottom > m_rows.top)
+            m_layout.lines.push_back(drawnLine(top, bottom));
         else
             m_leftOut = true;
     }
 
-    CaptionLine drawnLine(int top)
+    // Whether the line begun last ends above the rows when it is height thirds high.
+    bool endsAboveRows(int height) const { return m_offset + pixels(m_blockHeight + height) <= m_rows.top; }
+
+    CaptionLine drawnLine(int top, int bottom)
     {
-        CaptionLine drawn{top, m_line.height, {}};
-        const int bottom = top + m_line.height;
+        CaptionLine drawn{top, bottom - top, {}};
         const int labelWidth = m_labelSize.width();
         int x = lineLeft(m_line, labelWidth);
         for (Draft& draft : m_line.pieces) {
@@ -422,9 +426,9 @@ private:
     int m_skippedHeight = 0; // of the part of the word passed over
     bool m_skimTried = false; // for the line begun last
     LineSkim m_skim;         // of the line being read without its pieces
-    int m_skimHeightLimit = 0;
+    bool m_skimAbove = false; // whether that line lies above the rows (else below them)
     CaptionAlignment m_alignment = CaptionAlignment::Left;
-    int m_blockHeight = 0;
+    std::int64_t m_blockHeight = 0; // in thirds of a pixel
     bool m_full = false;
 };
 

@@ -340,6 +340,7 @@ std::optional<CaptionAlignment> CaptionMarkupReader::apply(Tag kind, std::string
     case Tag::FontOff:
         m_style.face = m_own.face;
         m_style.pixelSize = m_own.pixelSize;
+        m_style.emThirds = m_own.emThirds;
         m_style.color = m_own.color;
         break;
     case Tag::Paragraph:
@@ -368,8 +369,10 @@ void CaptionMarkupReader::applyFontAttributes(std::string_view tag)
     // Only with a blank before it, so that bgcolor is not taken for color.
     if (const auto color = quotedValue(tag, " color"); color && !color->empty())
         m_style.color = CaptionColorValue(*color);
-    if (const auto size = sizeValue(tag))
+    if (const auto size = sizeValue(tag)) {
         m_style.pixelSize = CaptionPixelSize(*size, m_own.pixelSize);
+        m_style.emThirds = CaptionEmThirds(*size, m_own.emThirds);
+    }
 }
 
 void CaptionMarkupReader::endLine()
@@ -501,7 +504,7 @@ CaptionMarkupReader::SkippedText CaptionMarkupReader::SkipRestOfWord()
         return skipped;
     const auto passText = [&] {
         skipped.any = true;
-        skipped.pixelSize = std::max(skipped.pixelSize, m_style.pixelSize);
+        skipped.emThirds = std::max(skipped.emThirds, m_style.emThirds);
     };
     while (m_pos < m_markup.size()) {
         const char first = m_markup[m_pos];
@@ -570,13 +573,27 @@ TColor CaptionColorValue(std::string_view value)
     return clBlack;
 }
 
-int CaptionPixelSize(long points, int defaultPixels)
+namespace {
+
+long scaledPoints(long points)
 {
     static constexpr int scale[] = {8, 10, 12, 14, 16};
+    return points >= 1 && points <= 5 ? scale[points - 1] : points;
+}
+
+} // namespace
+
+int CaptionPixelSize(long points, int defaultPixels)
+{
     if (points == 0)
         return defaultPixels;
-    if (points >= 1 && points <= 5)
-        points = scale[points - 1];
     // Points to pixels at 96 per inch, rounded to nearest.
-    return int(std::min<long>(maxPixelSize, (points * 96 + 36) / 72));
+    return int(std::min<long>(maxPixelSize, (scaledPoints(points) * 96 + 36) / 72));
+}
+
+int CaptionEmThirds(long points, int defaultThirds)
+{
+    if (points == 0)
+        return defaultThirds;
+    return int(std::min<long>(3 * maxPixelSize, scaledPoints(points) * 4));
 }

@@ -18,7 +18,11 @@ enum class CaptionAlignment { Left, Center, Right };
 
 struct CaptionStyle {
     QString face;
-    int pixelSize = 11;
+    int pixelSize = 11; // of the glyphs
+    // The em height exactly, in thirds of a pixel (a point is four of them at 96 pixels per
+    // inch): lines are laid at it, so that lines of a size in points add up without rounding.
+    // pixelSize is it rounded.
+    int emThirds = 33;
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -79,7 +83,7 @@ public:
 
     struct SkippedText {
         bool any = false;  // whether anything was passed over
-        int pixelSize = 0; // the largest pixel size of the text passed over
+        int emThirds = 0; // the largest em height of the text passed over
         std::optional<CaptionAlignment> alignment; // the last one set on the way
     };
     // When the last token was text that ended in mid-word: passes over the text and tags that go
@@ -153,3 +157,5 @@ TColor CaptionColorValue(std::string_view value);
 // Pixel height for a size attribute: 1 to 5 are steps of the font-size scale, other numbers are
 // points at 96 pixels per inch, 0 is defaultPixels.
 int CaptionPixelSize(long points, int defaultPixels);
+// The same height exactly, in thirds of a pixel; 0 is defaultThirds.
+int CaptionEmThirds(long points, int defaultThirds);

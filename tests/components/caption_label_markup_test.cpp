@@ -144,6 +144,18 @@ private slots:
         QCOMPARE(tokens[1].style.pixelSize, 27);
     }
 
+    // Lines are laid at the exact em height: a size in points is four thirds of a pixel a point.
+    void exactEmHeights()
+    {
+        const auto tokens = ParseCaptionMarkup("<FONT size=\"8\">a<FONT size=\"3\">b<FONT size=\"0\">c</FONT>d", ownStyle());
+        QCOMPARE(tokens.size(), std::size_t(4));
+        const int expected[] = {32, 48, 33, 33}; // size 0 is the default: the own font
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            QCOMPARE(tokens[i].style.emThirds, expected[i]);
+            QCOMPARE((tokens[i].style.emThirds + 1) / 3, tokens[i].style.pixelSize);
+        }
+    }
+
     void hugeSizesAreBounded()
     {
         const auto tokens = ParseCaptionMarkup("<FONT size=\"99999999999999999999\">a", ownStyle());

@@ -165,6 +165,11 @@ void windowFigures()
                    blockOf("<P Class=KRCC>", "<FONT color=\"#FF0000\" size=\"5\"><SHAD></SHAD>", tenMB));
     hostileFigures(window, "10 MB of words and counted breaks",
                    blockOf("<P Class=KRCC>", "two words \xB0\xA1\xB3\xAA<br>", tenMB));
+    hostileFigures(window, "10 MB of tags and counted breaks",
+                   blockOf("<P Class=KRCC>", "<FONT color=\"#FF0000\" size=\"5\">x<br>", tenMB));
+    hostileFigures(window, "10 MB of wrapping lines, counted",
+                   blockOf("<P Class=KRCC>", "a much longer caption line of many words, as wide as the strip or wider<br>",
+                           tenMB));
 }
 
 } // namespace

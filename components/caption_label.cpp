@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 THTMLStaticText::THTMLStaticText(QWidget* parent) : TControl<QWidget>(parent)
 {
@@ -29,10 +30,10 @@ std::string_view shownPart(std::string_view markup)
 
 } // namespace
 
-void THTMLStaticText::SetHTMLText(const std::string& markup)
+void THTMLStaticText::SetHTMLText(std::string markup)
 {
     if (markup != m_markup) {
-        m_markup = markup;
+        m_markup = std::move(markup);
         ++m_serial;
         const std::string_view shown = shownPart(m_markup);
         m_plain = shown.size() == m_markup.size() && shown.find('\r') == std::string_view::npos &&
@@ -151,6 +152,7 @@ CaptionStyle THTMLStaticText::ownStyle() const
     CaptionStyle style;
     style.face = own.family();
     style.pixelSize = own.pixelSize() > 0 ? own.pixelSize() : qRound(own.pointSizeF() * 96 / 72);
+    style.emThirds = own.pixelSize() > 0 ? 3 * own.pixelSize() : qRound(own.pointSizeF() * 4);
     style.bold = own.bold();
     style.italic = own.italic();
     style.underline = own.underline();

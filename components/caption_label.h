@@ -23,7 +23,7 @@ public:
     // CR LF, up to the first NUL. Fires OnChange once and repaints later, never inside the call.
     // The markup the label holds already, given again, is only compared: the caption laid out
     // for it stays.
-    void SetHTMLText(const std::string& markup);
+    void SetHTMLText(std::string markup);
     // SetHTMLText with the markup the label holds, without comparing it.
     void RepeatHTMLText();
     // Whether the markup last given is head followed by tail.

@@ -1,9 +1,10 @@
 #pragma once
 // Lines of caption runs placed in the label: word wrap at blanks across the width less one
 // pixel at the left edge, each line aligned as in effect at its end, pieces of a line sharing
-// its bottom edge, the block centred (or at the top when it does not fit). A piece's box is its
-// font's em (pixel size) high, the face's own line box centred on it; a line is as tall as its
-// tallest box.
+// its bottom edge, the block centred (or at the top when it does not fit). A line is as tall as
+// the tallest em of its pieces, taken exactly (a size in points is not rounded to pixels), and
+// the lines' edges add up exactly and are rounded each to the nearest pixel; the glyphs keep
+// their pixel size, the face's own line box centred on their em.
 
 #include "components/caption_markup_parser.h"
 
@@ -25,7 +26,8 @@ struct CaptionPiece {
 };
 
 // One drawn line: its pieces start inside the label, left to right, at or right of the one
-// pixel kept free at its left edge, each with its em box reaching down to the line's bottom.
+// pixel kept free at its left edge, each with its em box reaching down to the line's bottom
+// (and up to the line's top, or one pixel above it where the exact edges round that way).
 struct CaptionLine {
     int top = 0;
     int height = 0;

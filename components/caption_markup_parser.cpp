@@ -28,9 +28,14 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 
 std::size_t findNoCase(std::string_view text, std::string_view what)
 {
-    const auto hit = std::search(text.begin(), text.end(), what.begin(), what.end(),
-                                 [](char x, char y) { return upper(x) == upper(y); });
-    return hit == text.end() ? std::string_view::npos : std::size_t(hit - text.begin());
+    if (what.empty() || what.size() > text.size())
+        return what.empty() ? 0 : std::string_view::npos;
+    const char first = upper(what[0]);
+    for (std::size_t at = 0; at + what.size() <= text.size(); ++at) {
+        if (upper(text[at]) == first && equalsNoCase(text.substr(at, what.size()), what))
+            return at;
+    }
+    return std::string_view::npos;
 }
 
 // The text between the first double quote after the attribute's name and the next one.
@@ -130,6 +135,26 @@ std::size_t whole949Characters(std::string_view bytes)
     return end > 0 ? end : bytes.size();
 }
 
+// The length of the plain text that bytes begin with: up to the first "<" or "&".
+std::size_t plainLength(std::string_view bytes)
+{
+    std::size_t length = 0;
+    while (length < bytes.size() && bytes[length] != '<' && bytes[length] != '&')
+        ++length;
+    return length;
+}
+
+// The ">" that closes the tag opened at open; most tags are short.
+std::size_t tagEnd(std::string_view markup, std::size_t open)
+{
+    const std::size_t near = std::min(markup.size(), open + 16);
+    for (std::size_t pos = open + 1; pos < near; ++pos) {
+        if (markup[pos] == '>')
+            return pos;
+    }
+    return markup.find('>', near);
+}
+
 // Tabs and the other control characters are white space, drawn as blanks and dividing words,
 // not stops of the font's tab grid.
 void blankControls(QString& text, qsizetype from)
@@ -164,12 +189,21 @@ void CaptionMarkupReader::readSome()
             flushText();
             m_ended = true;
         } else if (m_markup[m_pos] == '<') {
-            const std::size_t close = m_markup.find('>', m_pos + 1);
+            const std::size_t close = tagEnd(m_markup, m_pos);
             flushText();
             if (close == std::string_view::npos) {
                 m_ended = true; // an unclosed "<" ends the text
             } else {
-                handleTag(m_markup.substr(m_pos + 1, close - m_pos - 1));
+                const std::string_view tag = m_markup.substr(m_pos + 1, close - m_pos - 1);
+                const Tag kind = classify(tag);
+                if (kind == Tag::LineEnd) {
+                    endLine();
+                } else if (const auto alignment = apply(kind, tag)) {
+                    CaptionToken token;
+                    token.kind = CaptionToken::Kind::Alignment;
+                    token.alignment = *alignment;
+                    m_ready.push_back(std::move(token));
+                }
                 m_pos = close + 1;
             }
         } else if (m_markup[m_pos] == '&') {
@@ -183,7 +217,7 @@ void CaptionMarkupReader::readSome()
 void CaptionMarkupReader::readPlainText()
 {
     const std::string_view rest = m_markup.substr(m_pos, std::size_t(textPiece));
-    std::size_t length = std::min(rest.find_first_of("<&"), rest.size());
+    std::size_t length = plainLength(rest);
     if (length == rest.size() && m_pos + length < m_markup.size())
         length = whole949Characters(rest);
     const std::string_view bytes = rest.substr(0, length);
@@ -191,151 +225,154 @@ void CaptionMarkupReader::readPlainText()
     if (isAscii(bytes))
         m_text += QLatin1StringView(bytes.data(), qsizetype(bytes.size()));
     else
-        m_decoder.AppendDecoded(bytes, m_text);
+        AppendCP949(bytes, m_text);
     blankControls(m_text, start);
     m_pos += length;
     if (m_text.size() >= textPiece)
         flushWholeWords();
 }
 
-void CaptionMarkupReader::handleAmpersand()
+CaptionMarkupReader::Ampersand CaptionMarkupReader::readAmpersand() const
 {
     const std::string_view rest = m_markup.substr(m_pos + 1);
     for (const Entity& entity : entities) {
         const std::string_view written = rest.substr(0, entity.name.size());
         if (rest.size() > entity.name.size() && rest[entity.name.size()] == ';' &&
-            (entity.anyCase ? equalsNoCase(written, entity.name) : written == entity.name)) {
-            m_text += QChar(entity.character);
-            m_pos += 1 + entity.name.size() + 1;
-            if (m_text.size() >= textPiece)
-                flushWholeWords();
-            return;
-        }
+            (entity.anyCase ? equalsNoCase(written, entity.name) : written == entity.name))
+            return {entity.character, entity.name.size() + 1};
     }
-    // Any other "&" is not drawn and underlines the character after it.
-    const std::size_t length = CP949CharLength(rest);
-    if (length > 0) {
+    return {std::nullopt, CP949CharLength(rest)};
+}
+
+void CaptionMarkupReader::handleAmpersand()
+{
+    const Ampersand ampersand = readAmpersand();
+    if (ampersand.entity) {
+        m_text += QChar(*ampersand.entity);
+        if (m_text.size() >= textPiece)
+            flushWholeWords();
+    } else if (ampersand.markLength > 0) {
+        // Any other "&" is not drawn and underlines the character after it.
         flushText();
         CaptionStyle marked = m_style;
         marked.underline = true;
-        QString character = m_decoder.Decode(rest.substr(0, length));
+        QString character = DecodeCP949(m_markup.substr(m_pos + 1, ampersand.markLength));
         blankControls(character, 0);
         pushText(marked, std::move(character));
     }
-    m_pos += 1 + length;
+    m_pos += 1 + ampersand.markLength;
 }
 
-void CaptionMarkupReader::handleTag(std::string_view tag)
+CaptionMarkupReader::Tag CaptionMarkupReader::classify(std::string_view tag)
 {
     const bool closing = !tag.empty() && tag[0] == '/';
     const std::string_view name = closing ? tag.substr(1) : tag;
     if (name.empty())
-        return;
+        return Tag::Other;
     const char first = upper(name[0]);
     const char second = name.size() > 1 ? upper(name[1]) : '\0';
     const bool alone = name.size() == 1; // the letter, then ">"
-    if (closing)
-        handleClosingTag(first, second, alone);
-    else
-        handleOpeningTag(tag, first, second, alone);
-}
-
-void CaptionMarkupReader::handleOpeningTag(std::string_view tag, char first, char second, bool alone)
-{
+    if (closing) {
+        switch (first) {
+        case 'B':
+            return alone ? Tag::BoldOff : Tag::Other;
+        case 'I':
+            return Tag::ItalicOff;
+        case 'U':
+            return alone ? Tag::UnderlineOff : Tag::Other;
+        case 'S':
+            return second == 'H' ? Tag::ShadowOff : second != 'U' ? Tag::StrikeOutOff : Tag::Other;
+        case 'F':
+            return Tag::FontOff;
+        case 'P':
+        case 'L':
+            return Tag::LineEnd;
+        default:
+            return Tag::Other;
+        }
+    }
     switch (first) {
     case 'B':
-        if (alone)
-            m_style.bold = true;
-        else if (second == 'R')
-            endLine();
-        break;
+        return alone ? Tag::Bold : second == 'R' ? Tag::LineEnd : Tag::Other;
     case 'I':
-        if (alone)
-            m_style.italic = true;
-        break;
+        return alone ? Tag::Italic : Tag::Other;
     case 'U':
-        if (alone)
-            m_style.underline = true;
-        else
-            endLine();
-        break;
+        return alone ? Tag::Underline : Tag::LineEnd;
     case 'S':
-        if (alone)
-            m_style.strikeOut = true;
-        else if (second == 'H')
-            m_style.shadow = true;
-        break;
+        return alone ? Tag::StrikeOut : second == 'H' ? Tag::Shadow : Tag::Other;
     case 'H':
-        if (second == 'R')
-            endLine();
-        break;
+        return second == 'R' ? Tag::LineEnd : Tag::Other;
     case 'F':
+        return Tag::Font;
+    case 'P':
+        return Tag::Paragraph;
+    default:
+        return Tag::Other;
+    }
+}
+
+std::optional<CaptionAlignment> CaptionMarkupReader::apply(Tag kind, std::string_view tag)
+{
+    switch (kind) {
+    case Tag::Bold:
+    case Tag::BoldOff:
+        m_style.bold = kind == Tag::Bold;
+        break;
+    case Tag::Italic:
+    case Tag::ItalicOff:
+        m_style.italic = kind == Tag::Italic;
+        break;
+    case Tag::Underline:
+    case Tag::UnderlineOff:
+        m_style.underline = kind == Tag::Underline;
+        break;
+    case Tag::StrikeOut:
+    case Tag::StrikeOutOff:
+        m_style.strikeOut = kind == Tag::StrikeOut;
+        break;
+    case Tag::Shadow:
+    case Tag::ShadowOff:
+        m_style.shadow = kind == Tag::Shadow;
+        break;
+    case Tag::Font:
         applyFontAttributes(tag);
         break;
-    case 'P':
-        applyAlignment(tag);
-        break;
-    default:
-        break;
-    }
-}
-
-void CaptionMarkupReader::handleClosingTag(char first, char second, bool alone)
-{
-    switch (first) {
-    case 'B':
-        if (alone)
-            m_style.bold = false;
-        break;
-    case 'I':
-        m_style.italic = false;
-        break;
-    case 'U':
-        if (alone)
-            m_style.underline = false;
-        break;
-    case 'S':
-        if (second == 'H')
-            m_style.shadow = false;
-        else if (second != 'U')
-            m_style.strikeOut = false;
-        break;
-    case 'F':
+    case Tag::FontOff:
         m_style.face = m_own.face;
         m_style.pixelSize = m_own.pixelSize;
+        m_style.emThirds = m_own.emThirds;
         m_style.color = m_own.color;
         break;
-    case 'P':
-    case 'L':
-        endLine();
+    case Tag::Paragraph:
+        if (const auto value = quotedValue(tag, "align")) {
+            return equalsNoCase(*value, "center")  ? CaptionAlignment::Center
+                   : equalsNoCase(*value, "right") ? CaptionAlignment::Right
+                                                   : CaptionAlignment::Left;
+        }
         break;
-    default:
+    case Tag::LineEnd:
+    case Tag::Other:
         break;
     }
+    return std::nullopt;
 }
 
 void CaptionMarkupReader::applyFontAttributes(std::string_view tag)
 {
-    if (const auto face = quotedValue(tag, "face"))
-        m_style.face = m_decoder.Decode(*face);
+    if (const auto face = quotedValue(tag, "face")) {
+        if (*face != m_faceBytes) {
+            m_faceBytes = *face;
+            m_face = DecodeCP949(*face);
+        }
+        m_style.face = m_face;
+    }
     // Only with a blank before it, so that bgcolor is not taken for color.
     if (const auto color = quotedValue(tag, " color"); color && !color->empty())
         m_style.color = CaptionColorValue(*color);
-    if (const auto size = sizeValue(tag))
+    if (const auto size = sizeValue(tag)) {
         m_style.pixelSize = CaptionPixelSize(*size, m_own.pixelSize);
-}
-
-void CaptionMarkupReader::applyAlignment(std::string_view tag)
-{
-    const auto value = quotedValue(tag, "align");
-    if (!value)
-        return;
-    CaptionToken token;
-    token.kind = CaptionToken::Kind::Alignment;
-    token.alignment = equalsNoCase(*value, "center")  ? CaptionAlignment::Center
-                      : equalsNoCase(*value, "right") ? CaptionAlignment::Right
-                                                      : CaptionAlignment::Left;
-    m_ready.push_back(std::move(token));
+        m_style.emThirds = CaptionEmThirds(*size, m_own.emThirds);
+    }
 }
 
 void CaptionMarkupReader::endLine()
@@ -375,6 +412,135 @@ void CaptionMarkupReader::pushText(const CaptionStyle& style, QString text)
     m_ready.push_back(std::move(token));
 }
 
+std::u16string_view CaptionMarkupReader::decodeDrawn(std::string_view bytes)
+{
+    std::size_t size = 0;
+    while (!bytes.empty()) {
+        const auto byte = static_cast<unsigned char>(bytes[0]);
+        if (byte < 0x80) {
+            m_skimmed[size++] = byte < 0x20 ? u' ' : char16_t(byte);
+            bytes.remove_prefix(1);
+        } else {
+            const Cp949Character decoded = FirstCP949Character(bytes);
+            m_skimmed[size++] = decoded.character;
+            bytes.remove_prefix(decoded.length);
+        }
+    }
+    return {m_skimmed.data(), size};
+}
+
+CaptionSkimResult CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
+{
+    CaptionSkimResult result;
+    if (!betweenTokens())
+        return result;
+    std::size_t lineStart = m_pos;
+    std::optional<CaptionStyle> startStyle; // taken before the line's first change of style
+    const auto stop = [&] {
+        m_pos = lineStart;
+        if (startStyle)
+            m_style = std::move(*startStyle);
+        return CaptionSkimResult{};
+    };
+    for (;;) {
+        if (m_pos >= m_markup.size()) {
+            m_ended = true;
+            result.textEnded = true;
+            return result;
+        }
+        const char first = m_markup[m_pos];
+        if (first == '<') {
+            const std::size_t close = tagEnd(m_markup, m_pos);
+            if (close == std::string_view::npos) {
+                m_ended = true; // an unclosed "<" ends the text
+                result.textEnded = true;
+                return result;
+            }
+            const std::string_view tag = m_markup.substr(m_pos + 1, close - m_pos - 1);
+            m_pos = close + 1;
+            const Tag kind = classify(tag);
+            if (kind == Tag::LineEnd) {
+                const bool more = visitor.LineEnded(m_style, std::exchange(result.alignment, std::nullopt));
+                lineStart = m_pos;
+                startStyle.reset();
+                if (!more)
+                    return result;
+                continue;
+            }
+            if (kind != Tag::Other && !startStyle)
+                startStyle = m_style;
+            if (const auto alignment = apply(kind, tag))
+                result.alignment = alignment;
+        } else if (first == '&') {
+            const Ampersand ampersand = readAmpersand();
+            bool go = true;
+            if (ampersand.entity) {
+                const char16_t character = *ampersand.entity;
+                go = visitor.Characters(m_style, std::u16string_view(&character, 1));
+            } else if (ampersand.markLength > 0) {
+                CaptionStyle marked = m_style;
+                marked.underline = true;
+                go = visitor.Characters(marked, decodeDrawn(m_markup.substr(m_pos + 1, ampersand.markLength)));
+            }
+            if (!go)
+                return stop();
+            m_pos += 1 + ampersand.markLength;
+        } else {
+            const std::string_view rest = m_markup.substr(m_pos, skimPiece);
+            std::size_t length = plainLength(rest);
+            if (length == rest.size() && m_pos + length < m_markup.size())
+                length = whole949Characters(rest);
+            if (!visitor.Characters(m_style, decodeDrawn(rest.substr(0, length))))
+                return stop();
+            m_pos += length;
+        }
+    }
+}
+
+CaptionMarkupReader::SkippedText CaptionMarkupReader::SkipRestOfWord()
+{
+    SkippedText skipped;
+    if (!betweenTokens())
+        return skipped;
+    const auto passText = [&] {
+        skipped.any = true;
+        skipped.emThirds = std::max(skipped.emThirds, m_style.emThirds);
+    };
+    while (m_pos < m_markup.size()) {
+        const char first = m_markup[m_pos];
+        if (static_cast<unsigned char>(first) <= 0x20)
+            break; // a blank or a control character, drawn as one
+        if (first == '<') {
+            const std::size_t close = tagEnd(m_markup, m_pos);
+            if (close == std::string_view::npos)
+                break;
+            const std::string_view tag = m_markup.substr(m_pos + 1, close - m_pos - 1);
+            const Tag kind = classify(tag);
+            if (kind == Tag::LineEnd)
+                break;
+            if (const auto alignment = apply(kind, tag))
+                skipped.alignment = alignment;
+            m_pos = close + 1;
+        } else if (first == '&') {
+            const Ampersand ampersand = readAmpersand();
+            if (!ampersand.entity && (ampersand.markLength == 0 ||
+                                      static_cast<unsigned char>(m_markup[m_pos + 1]) <= 0x20))
+                break;
+            passText();
+            m_pos += 1 + ampersand.markLength;
+        } else {
+            // Bytes of a word: none is a blank, and no trail byte of a pair is one either.
+            std::size_t end = m_pos;
+            while (end < m_markup.size() && static_cast<unsigned char>(m_markup[end]) > 0x20 &&
+                   m_markup[end] != '<' && m_markup[end] != '&')
+                ++end;
+            passText();
+            m_pos = end;
+        }
+    }
+    return skipped;
+}
+
 std::vector<CaptionToken> ParseCaptionMarkup(std::string_view markup, const CaptionStyle& ownStyle)
 {
     CaptionMarkupReader reader(markup, ownStyle);
@@ -407,13 +573,27 @@ TColor CaptionColorValue(std::string_view value)
     return clBlack;
 }
 
-int CaptionPixelSize(long points, int defaultPixels)
+namespace {
+
+long scaledPoints(long points)
 {
     static constexpr int scale[] = {8, 10, 12, 14, 16};
+    return points >= 1 && points <= 5 ? scale[points - 1] : points;
+}
+
+} // namespace
+
+int CaptionPixelSize(long points, int defaultPixels)
+{
     if (points == 0)
         return defaultPixels;
-    if (points >= 1 && points <= 5)
-        points = scale[points - 1];
     // Points to pixels at 96 per inch, rounded to nearest.
-    return int(std::min<long>(maxPixelSize, (points * 96 + 36) / 72));
+    return int(std::min<long>(maxPixelSize, (scaledPoints(points) * 96 + 36) / 72));
+}
+
+int CaptionEmThirds(long points, int defaultThirds)
+{
+    if (points == 0)
+        return defaultThirds;
+    return int(std::min<long>(3 * maxPixelSize, scaledPoints(points) * 4));
 }

@@ -4,8 +4,8 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <bit>
-#include <cerrno>
 #include <string>
 
 namespace {
@@ -14,14 +14,6 @@ constexpr bool littleEndian = std::endian::native == std::endian::little;
 constexpr const char* utf16Native = littleEndian ? "UTF-16LE" : "UTF-16BE";
 constexpr const char* utf32Native = littleEndian ? "UTF-32LE" : "UTF-32BE";
 constexpr char16_t replacementCharacter = 0xFFFD;
-
-bool isLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-bool isTrailByte(unsigned char byte)
-{
-    return (byte >= 0x41 && byte <= 0x5A) || (byte >= 0x61 && byte <= 0x7A) ||
-           (byte >= 0x81 && byte <= 0xFE);
-}
 
 // An iconv descriptor, closed with its owner. Not valid when the C library has no tables for
 // the pair.
@@ -49,56 +41,87 @@ private:
     iconv_t m_handle;
 };
 
-} // namespace
+// Each byte pair that iconv turns into one character, with that character; 0 for the others,
+// whose first byte is then a byte that starts no valid character. Single bytes below 0x80 are
+// ASCII, and none from 0x80 up is a character alone. (Decoding pair by pair also keeps clear of
+// iconv's one oddity here: it swallows A2 E8 without output and reports it after the pair.)
+struct PairTable {
+    bool converts = false; // else the bytes are read as Latin-1
+    std::array<char16_t, 0x10000> pairs{};
 
-struct Cp949Decoder::Converter : IconvHandle {
-    Converter() : IconvHandle(utf16Native, "CP949") {}
+    PairTable()
+    {
+        IconvHandle converter(utf16Native, "CP949");
+        if (!converter.valid())
+            return; // no CP949 tables in this C library: keep the text readable
+        converts = true;
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+                char in[] = {char(lead), char(trail)};
+                char16_t out[2] = {};
+                char* inPtr = in;
+                std::size_t inLeft = sizeof in;
+                char* outPtr = reinterpret_cast<char*>(out);
+                std::size_t outLeft = sizeof out;
+                converter.reset();
+                if (converter.convert(inPtr, inLeft, outPtr, outLeft) != std::size_t(-1) && inLeft == 0 &&
+                    outLeft == sizeof(char16_t) && out[0] != replacementCharacter)
+                    pairs[lead << 8 | trail] = out[0];
+            }
+        }
+    }
 };
+
+const PairTable& pairTable()
+{
+    static const PairTable table;
+    return table;
+}
+
+} // namespace
 
 struct Cp949Encoder::Converter : IconvHandle {
     Converter() : IconvHandle("CP949", utf32Native) {}
 };
 
-Cp949Decoder::Cp949Decoder() : m_converter(std::make_unique<Converter>()) {}
-
-Cp949Decoder::~Cp949Decoder() = default;
-
-void Cp949Decoder::AppendDecoded(std::string_view bytes, QString& out)
+Cp949Character FirstCP949Character(std::string_view bytes)
 {
-    if (bytes.empty())
-        return;
-    if (!m_converter->valid()) { // no CP949 tables in this C library: keep the text readable
-        out += QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-        return;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const PairTable& table = pairTable();
+    if (first < 0x80 || !table.converts)
+        return {char16_t(first), 1};
+    if (bytes.size() >= 2) {
+        const char16_t pair = table.pairs[first << 8 | static_cast<unsigned char>(bytes[1])];
+        if (pair != 0)
+            return {pair, 2};
     }
-    // Every byte gives at most one UTF-16 unit: single bytes map into the BMP, pairs to one unit.
-    const qsizetype start = out.size();
-    out.resize(start + qsizetype(bytes.size()));
-    char* outPtr = reinterpret_cast<char*>(out.data() + start);
-    std::size_t outLeft = bytes.size() * sizeof(char16_t);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    m_converter->reset();
-    while (inLeft > 0) {
-        if (m_converter->convert(in, inLeft, outPtr, outLeft) != std::size_t(-1))
-            break;
-        if (errno != EILSEQ && errno != EINVAL)
-            break; // E2BIG cannot happen given the size above
-        *reinterpret_cast<char16_t*>(outPtr) = replacementCharacter;
-        outPtr += sizeof(char16_t);
-        outLeft -= sizeof(char16_t);
-        ++in;
-        --inLeft;
-    }
-    out.truncate(start + qsizetype((outPtr - reinterpret_cast<char*>(out.data() + start)) /
-                                   qsizetype(sizeof(char16_t))));
+    return {replacementCharacter, 1};
 }
 
-QString Cp949Decoder::Decode(std::string_view bytes)
+void AppendCP949(std::string_view bytes, QString& out)
+{
+    // Every byte gives at most one UTF-16 unit.
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(bytes.size()));
+    QChar* next = out.data() + start;
+    while (!bytes.empty()) {
+        const Cp949Character decoded = FirstCP949Character(bytes);
+        *next++ = QChar(decoded.character);
+        bytes.remove_prefix(decoded.length);
+    }
+    out.truncate(next - out.data());
+}
+
+QString DecodeCP949(std::string_view bytes)
 {
     QString text;
-    AppendDecoded(bytes, text);
+    AppendCP949(bytes, text);
     return text;
+}
+
+std::size_t CP949CharLength(std::string_view text)
+{
+    return text.empty() ? 0 : FirstCP949Character(text).length;
 }
 
 Cp949Encoder::Cp949Encoder() : m_converter(std::make_unique<Converter>()) {}
@@ -134,24 +157,8 @@ std::string Cp949Encoder::Encode(const QString& text)
     return out;
 }
 
-QString DecodeCP949(std::string_view bytes)
-{
-    thread_local Cp949Decoder decoder;
-    return decoder.Decode(bytes);
-}
-
 std::string EncodeCP949(const QString& text)
 {
     thread_local Cp949Encoder encoder;
     return encoder.Encode(text);
-}
-
-std::size_t CP949CharLength(std::string_view text)
-{
-    if (text.empty())
-        return 0;
-    if (text.size() >= 2 && isLeadByte(static_cast<unsigned char>(text[0])) &&
-        isTrailByte(static_cast<unsigned char>(text[1])))
-        return 2;
-    return 1;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Code page 949 (Korean) and Unicode through iconv: the captions' own bytes are decoded where
-// they are drawn, and typed characters are encoded into the bytes the window's key event hands on.
+// Code page 949 (Korean) and Unicode: the captions' own bytes are decoded where they are drawn,
+// through a table of every byte pair that iconv fills once per process; typed characters are
+// encoded into the bytes the window's key event hands on, through iconv.
 //
-// Threads: an iconv descriptor keeps conversion state, so a converter serves one thread at a
-// time. DecodeCP949 and EncodeCP949 keep one converter of each kind per thread, opened at its
-// first use and closed when the thread ends; a Cp949Decoder object belongs to its owner's thread.
+// Threads: the decoding table is read-only once filled. An iconv descriptor keeps conversion
+// state, so an encoder serves one thread at a time; EncodeCP949 keeps one per thread, opened at
+// its first use and closed when the thread ends.
 
 #include <QString>
 
@@ -13,25 +14,24 @@
 #include <string>
 #include <string_view>
 
-// One iconv descriptor, opened once and reused for many short pieces of text.
-class Cp949Decoder {
-public:
-    Cp949Decoder();
-    ~Cp949Decoder();
-    Cp949Decoder(const Cp949Decoder&) = delete;
-    Cp949Decoder& operator=(const Cp949Decoder&) = delete;
+// Appends the decoded bytes to out. A byte that starts no valid character becomes one U+FFFD and
+// decoding goes on after it; so does a character cut off at the end.
+void AppendCP949(std::string_view bytes, QString& out);
+QString DecodeCP949(std::string_view bytes);
 
-    // Appends the decoded bytes to out. A byte that starts no valid character becomes one
-    // U+FFFD and decoding goes on after it; so does a character cut off at the end.
-    void AppendDecoded(std::string_view bytes, QString& out);
-    QString Decode(std::string_view bytes);
-
-private:
-    struct Converter;
-    std::unique_ptr<Converter> m_converter;
+struct Cp949Character {
+    char16_t character;
+    std::size_t length; // bytes taken, 1 or 2
 };
 
-// One iconv descriptor the other way, likewise reused.
+// The first character of bytes (not empty). Stepping from one character to the next this way
+// yields exactly what AppendCP949 yields for the whole text.
+Cp949Character FirstCP949Character(std::string_view bytes);
+
+// Byte length (1 or 2) of the character that text begins with; 0 for an empty text.
+std::size_t CP949CharLength(std::string_view text);
+
+// One iconv descriptor from Unicode, opened once and reused for many short pieces of text.
 class Cp949Encoder {
 public:
     Cp949Encoder();
@@ -47,9 +47,5 @@ private:
     std::unique_ptr<Converter> m_converter;
 };
 
-// Through the calling thread's own converters.
-QString DecodeCP949(std::string_view bytes);
+// Through the calling thread's own encoder.
 std::string EncodeCP949(const QString& text);
-
-// Byte length (1 or 2) of the character that text begins with; 0 for an empty text.
-std::size_t CP949CharLength(std::string_view text);

@@ -44,6 +44,7 @@ void checkTokens(const std::vector<CaptionToken>& tokens)
 {
     for (const CaptionToken& token : tokens) {
         require(token.style.pixelSize >= 1 && token.style.pixelSize <= maxPixelSize);
+        require((token.style.emThirds + 1) / 3 == token.style.pixelSize);
         if (token.kind == CaptionToken::Kind::Text)
             require(!token.text.isEmpty());
     }
@@ -73,7 +74,9 @@ void checkLayout(const CaptionLayout& layout, QSize size, const CaptionLayout& s
             left = piece.baseline.x();
             const QFontMetrics metrics(piece.font);
             const int em = piece.font.pixelSize();
-            require(line.height >= em);
+            // Lines are laid at exact em heights and their edges rounded: a glyph's em box may
+            // reach one pixel above its line.
+            require(line.height >= em - 1);
             require(piece.baseline.y() - metrics.ascent() + (metrics.height() - em) / 2 + em ==
                     line.top + line.height);
         }
@@ -117,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CaptionStyle own;
     own.face = QStringLiteral("MS Sans Serif");
     own.pixelSize = setup.ownPixelSize;
+    own.emThirds = 3 * setup.ownPixelSize;
     checkTokens(ParseCaptionMarkup(markup, own));
     const CaptionRows rows{setup.size.height() / 3, setup.size.height() / 2 + 1};
     // Qt may measure a text with characters from fallback fonts differently the first time it

@@ -1,35 +1,55 @@
 #include "subtitles/caption_markup.h"
 
-#include "subtitles/ascii_case.h"
 #include "subtitles/caption_font.h"
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace {
 
-bool endsWith(const std::string& s, std::string_view tail)
-{
-    return s.size() >= tail.size() && std::string_view(s).substr(s.size() - tail.size()) == tail;
-}
+bool isLetter(char c, char lower) { return (c | 0x20) == lower; }
 
 // How many times "<br>" can be deleted until none is left, each deletion possibly joining its
 // neighbours into a new one. A left-to-right scan that pops a completed "<br>" off its stack
 // deletes exactly the leftmost one of the current text each time, so it finds the same deletions
-// as the repeated search.
+// as the repeated search. The stack is a plain buffer: this runs over megabytes of text.
 std::size_t deletableBreaks(std::string_view text)
 {
-    std::string kept;
-    kept.reserve(text.size());
+    const auto kept = std::make_unique_for_overwrite<char[]>(text.size());
+    std::size_t size = 0;
     std::size_t deleted = 0;
-    for (char c : text) {
-        kept.push_back(foldAsciiLower(c));
-        if (c == '>' && endsWith(kept, "<br>")) {
-            kept.resize(kept.size() - 4);
+    for (const char c : text) {
+        kept[size++] = c;
+        if (c == '>' && size >= 4 && kept[size - 4] == '<' && isLetter(kept[size - 3], 'b') &&
+            isLetter(kept[size - 2], 'r')) {
+            size -= 4;
             ++deleted;
         }
     }
     return deleted;
+}
+
+// Whether text holds "<p " in any letter case. It leaps with memchr between the "<" and the " "
+// that must stand two apart, so it takes about as many steps as the rarer of the two holds:
+// few in long texts of tags or of words.
+bool holdsParagraphOpening(std::string_view text)
+{
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t open = text.find('<');
+    std::size_t blank = open == none ? none : text.find(' ', open + 2);
+    while (open != none && blank != none) {
+        if (blank == open + 2) {
+            if (isLetter(text[open + 1], 'p'))
+                return true;
+            open = text.find('<', open + 1);
+        } else if (blank < open + 2) {
+            blank = text.find(' ', open + 2);
+        } else {
+            open = text.find('<', blank - 2);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -38,7 +58,7 @@ std::int32_t CountCaptionLines(std::string_view text)
 {
     // Without "<p " the count stops before any deletion, so a "<p " that deletions would create
     // never counts. With one, it survives every deletion: "<p " and "<br>" cannot overlap.
-    if (!containsIgnoringAsciiCase(text, "<p "))
+    if (!holdsParagraphOpening(text))
         return 1;
     const std::size_t lines = 1 + deletableBreaks(text);
     return static_cast<std::int32_t>(

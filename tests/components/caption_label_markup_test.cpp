@@ -118,6 +118,9 @@ private slots:
         row("CP949 extension character", "\x8C\x63", QString::fromUtf8("똠"));
         row("bytes that start no character", "a\xFF" "b\x80", QString::fromUtf8("a\uFFFDb\uFFFD"));
         row("lead byte before a tag", "\xB0<b>x", QString::fromUtf8("\uFFFD[b]x"));
+        // A2 E8 is no character; iconv alone takes both bytes and reports it after them.
+        row("the pair A2 E8", "\xA2\xE8 b", QString::fromUtf8("\uFFFD\uFFFD b"));
+        row("the pair A2 E8 at the end", "x\xA2\xE8", QString::fromUtf8("x\uFFFD\uFFFD"));
         row("tab is a blank", "\ta\tb", " a b");
         row("control bytes are blanks", "a\x01\x1F" "b\x1B", "a  b ");
         row("marked tab is an underlined blank", "&\tx", "[u] x");
@@ -139,6 +142,18 @@ private slots:
         QCOMPARE(tokens.size(), std::size_t(2));
         QCOMPARE(tokens[1].kind, CaptionToken::Kind::LineEnd);
         QCOMPARE(tokens[1].style.pixelSize, 27);
+    }
+
+    // Lines are laid at the exact em height: a size in points is four thirds of a pixel a point.
+    void exactEmHeights()
+    {
+        const auto tokens = ParseCaptionMarkup("<FONT size=\"8\">a<FONT size=\"3\">b<FONT size=\"0\">c</FONT>d", ownStyle());
+        QCOMPARE(tokens.size(), std::size_t(4));
+        const int expected[] = {32, 48, 33, 33}; // size 0 is the default: the own font
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            QCOMPARE(tokens[i].style.emThirds, expected[i]);
+            QCOMPARE((tokens[i].style.emThirds + 1) / 3, tokens[i].style.pixelSize);
+        }
     }
 
     void hugeSizesAreBounded()

@@ -207,6 +207,17 @@ private slots:
         QCOMPARE(wide[2].y(), wide[0].y());
     }
 
+    // The part of a word past the right edge is not drawn, but its font still sets the height.
+    void hiddenRestOfAWordSetsTheLineHeight()
+    {
+        CaptionStyle own;
+        own.face = QStringLiteral("MS Sans Serif");
+        const QByteArray markup = "<FONT size=\"2\">" + QByteArray(300, 'W') + "&amp;<B>W</B><FONT size=\"30\">W<br>x";
+        const CaptionLayout layout = LayoutCaption(bytes(markup), own, {100, 200}, TVAlignment::tvaTop);
+        QCOMPARE(layout.lines.size(), std::size_t(2));
+        QCOMPARE(layout.lines[0].height, CaptionPixelSize(30, 11));
+    }
+
     void wordWiderThanTheLineIsCutAtTheRightEdge()
     {
         const QImage image = render("<FONT size=\"20\">WWWWWWWWWW", {60, 40});
@@ -436,19 +447,28 @@ private slots:
         QCOMPARE(surface.presses, 0);
     }
 
-    // The caption as the display builds it, in a strip of N x (counted lines + 3) pixels: the
-    // lines of "굴림" (through its substitute face) are em high, so they all fit.
+    // The caption as the display builds it, in a strip of N x (counted lines + 3) pixels. Lines
+    // are laid at the exact em height of the caption's size in points (N points, 4N/3 pixels),
+    // so nine counted lines, or three written with "<br/>" in the strip of one, fit at every N
+    // from 8 up, whatever N's remainder by 3. The first line is at least as tall as the label's
+    // own 11-pixel font: at N 6 and 7 (4N/3 below 11) the last of eight or nine counted lines, and
+    // the third one not counted, do not fit.
     void captionLinesFitTheirStrip_data()
     {
         QTest::addColumn<int>("unit");
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("stripLines"); // the count the strip was sized for
         QTest::addColumn<QByteArray>("lineEnd");
-        for (int unit : {9, 10, 12, 13, 19, 43}) {
+        QTest::addColumn<int>("drawn");
+        for (int unit = 6; unit <= 43; ++unit) {
             const QByteArray n = QByteArray::number(unit);
-            QTest::newRow("nine counted lines, N " + n) << unit << 9 << 9 << QByteArray("<br>");
-            QTest::newRow("six counted lines, N " + n) << unit << 6 << 6 << QByteArray("<br>");
-            QTest::newRow("three lines not counted, N " + n) << unit << 3 << 1 << QByteArray("<br/>");
+            for (int lines = 1; lines <= 9; ++lines) {
+                const int drawn = (unit == 6 && lines >= 8) || (unit == 7 && lines == 9) ? lines - 1 : lines;
+                QTest::newRow(QByteArray::number(lines) + " counted, N " + n) << unit << lines << lines << QByteArray("<br>") << drawn;
+            }
+            for (int lines = 2; lines <= 4; ++lines)
+                QTest::newRow(QByteArray::number(lines) + " not counted, N " + n)
+                    << unit << lines << 1 << QByteArray("<br/>") << std::min(lines, unit >= 8 ? 3 : 2);
         }
     }
 
@@ -458,12 +478,13 @@ private slots:
         QFETCH(int, lines);
         QFETCH(int, stripLines);
         QFETCH(QByteArray, lineEnd);
+        QFETCH(int, drawn);
         QByteArray markup = "<B><FONT color=\"#FFFF00\"><FONT  size=\"" + QByteArray::number(unit) + "\" face=\"" +
                             gulim + "\"><P align=\"center\"><P Class=KRCC>";
         for (int i = 0; i < lines; ++i)
             markup += (i > 0 ? lineEnd : QByteArray()) + "x"; // short glyphs: a gap between lines
         const QImage image = render(markup, {400, unit * (stripLines + 3)}, clBlack);
-        QCOMPARE(inkBands(image), lines);
+        QCOMPARE(inkBands(image), drawn);
     }
 
     // Laid out for some rows only, a caption has exactly the lines of the whole layout that reach
@@ -485,6 +506,17 @@ private slots:
         QTest::newRow("centred block, rows above it") << many << QSize(300, 9000) << centred << 0 << 10;
         QTest::newRow("block at the bottom, last rows")
             << many << QSize(300, 9000) << int(TVAlignment::tvaBottom) << 8990 << 9000;
+        QByteArray mixed = "<P Class=X>";
+        for (int i = 0; i < 300; ++i) {
+            // A blank counts towards the height only with a word after it on the line.
+            mixed += QByteArray("x &amp;y&z\t\xB0\xA1 <U>u </U>&nbsp;<S> </S>") +
+                     (i % 2 ? "<FONT size=\"30\"> </FONT>v" : "w&x<FONT size=\"26\">  </FONT>") +
+                     (i % 3 ? "<br>" : i % 2 ? "<P align=\"right\"></P>" : "<HR><P align=\"center\">") +
+                     (i % 5 ? QByteArray("") : "<FONT size=\"9\">" + QByteArray(300, 'W') + " w<B>w</B>W</FONT><br>");
+        }
+        QTest::newRow("lines of every kind, bottom rows") << mixed << QSize(300, 5000) << centred << 4900 << 5000;
+        QTest::newRow("lines of every kind, centred, middle rows")
+            << mixed << QSize(300, 20000) << centred << 9000 << 9100;
         QTest::newRow("wrapped words, rows cut a line")
             << QByteArray("xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx") << QSize(50, 200) << centred << 101 << 102;
     }

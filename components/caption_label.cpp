@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -35,14 +36,14 @@ void THTMLStaticText::SetHTMLText(std::string markup)
     if (markup != m_markup) {
         m_markup = std::move(markup);
         ++m_serial;
+        // The lines joined are the markup up to its first NUL without its CR and LF bytes.
         const std::string_view shown = shownPart(m_markup);
         m_plain = shown.size() == m_markup.size() && shown.find('\r') == std::string_view::npos &&
                   shown.find('\n') == std::string_view::npos;
         m_text.clear();
-        if (!m_plain) {
-            for (const std::string& line : Lines())
-                m_text += line;
-        }
+        if (!m_plain)
+            std::remove_copy_if(shown.begin(), shown.end(), std::back_inserter(m_text),
+                                [](char c) { return c == '\r' || c == '\n'; });
     }
     changed();
 }
@@ -54,12 +55,6 @@ void THTMLStaticText::changed()
     if (OnChange)
         OnChange();
     update();
-}
-
-bool THTMLStaticText::HTMLTextIs(std::string_view head, std::string_view tail) const
-{
-    const std::string_view markup = m_markup;
-    return markup.size() == head.size() + tail.size() && markup.starts_with(head) && markup.ends_with(tail);
 }
 
 std::vector<std::string> THTMLStaticText::Lines() const

@@ -21,13 +21,10 @@ public:
 
     // Refills the markup's line list from one string: a line for each piece between CR, LF or
     // CR LF, up to the first NUL. Fires OnChange once and repaints later, never inside the call.
-    // The markup the label holds already, given again, is only compared: the caption laid out
-    // for it stays.
+    // The markup the label holds already, given again, keeps the caption laid out for it.
     void SetHTMLText(std::string markup);
-    // SetHTMLText with the markup the label holds, without comparing it.
+    // As SetHTMLText with the markup the label holds, for a caller that knows it unchanged.
     void RepeatHTMLText();
-    // Whether the markup last given is head followed by tail.
-    bool HTMLTextIs(std::string_view head, std::string_view tail) const;
     // Grows by one whenever SetHTMLText changes the markup.
     std::uint64_t HTMLTextSerial() const { return m_serial; }
     // The lines joined with nothing between them: the text that is rendered.

@@ -428,8 +428,6 @@ private slots:
             QTRY_VERIFY(paints > painted);
         }
         QCOMPARE(label.HTMLTextSerial(), serial);
-        QVERIFY(label.HTMLTextIs("a\nb", "\r\nc"));
-        QVERIFY(!label.HTMLTextIs("a\nb", "\r\n"));
         label.SetHTMLText("abc");
         QVERIFY(label.HTMLTextSerial() != serial);
     }

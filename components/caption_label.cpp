@@ -4,9 +4,11 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -89,7 +91,7 @@ void THTMLStaticText::paintEvent(QPaintEvent* event)
     HandleGuarded([this, event] {
         QPainter painter(this);
         // A label much taller than its strip (a block of many lines) shows only a part.
-        const QRect rows = event->rect() | visibleRegion().boundingRect();
+        const QRect rows = (event->rect() | visibleRegion().boundingRect()) & rect();
         paintCaption(painter, size(), {rows.top(), rows.bottom() + 1});
     });
 }
@@ -105,9 +107,24 @@ void THTMLStaticText::paintCaption(QPainter& painter, QSize size, CaptionRows ro
     painter.save();
     const bool painted = BackgroundPainter && BackgroundPainter(painter, area);
     painter.restore();
-    if (!painted)
-        painter.fillRect(area, ToQColor(Color()));
-    painter.setClipRect(area);
+    if (painted) {
+        drawText(painter, size, rows);
+        return;
+    }
+    // On its own colour the caption's pixels depend on nothing else: a caption shown again, as
+    // most ticks show it, is copied from where it was painted the first time.
+    layoutFor(size, rows);
+    if (const QImage& image = paintedFor(painter, size); !image.isNull()) {
+        painter.drawImage(QPoint(0, m_cache.rows.top), image);
+        return;
+    }
+    painter.fillRect(area, ToQColor(Color()));
+    drawText(painter, size, rows);
+}
+
+void THTMLStaticText::drawText(QPainter& painter, QSize size, CaptionRows rows)
+{
+    painter.setClipRect(QRect(QPoint(0, 0), size));
     const QPoint shadowShift(ShadowOffset, ShadowOffset);
     for (const CaptionLine& line : layoutFor(size, rows).lines) {
         if (line.top >= rows.bottom || line.top + line.height <= rows.top)
@@ -137,8 +154,45 @@ const CaptionLayout& THTMLStaticText::layoutFor(QSize size, CaptionRows rows)
         cache.verticalAlignment = VAlignment;
         cache.rows = rows;
         cache.valid = true;
+        m_painted.valid = false;
     }
     return cache.layout;
+}
+
+// The rows laid out, painted as paintCaption paints them on the label's own colour, into an
+// image that painter copies pixel for pixel: of its target's own format, at whole-pixel
+// offsets, unscaled. Else a null image, and the caption is drawn where it is painted.
+const QImage& THTMLStaticText::paintedFor(const QPainter& painter, QSize size)
+{
+    static const QImage none;
+    const QPaintDevice* target = painter.paintEngine()->paintDevice();
+    if (target->devType() != QInternal::Image)
+        return none;
+    const QImage::Format format = static_cast<const QImage*>(target)->format();
+    const QTransform placed = painter.deviceTransform();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        placed.type() > QTransform::TxTranslate || placed.dx() != std::trunc(placed.dx()) ||
+        placed.dy() != std::trunc(placed.dy()))
+        return none;
+    PaintedCache& painted = m_painted;
+    if (painted.valid && painted.image.format() == format && painted.color == Color() &&
+        painted.shadowColor == ShadowColor && painted.shadowOffset == ShadowOffset)
+        return painted.image;
+    const CaptionRows rows = m_cache.rows;
+    const QSize imageSize(size.width(), rows.bottom - rows.top);
+    if (painted.image.size() != imageSize || painted.image.format() != format)
+        painted.image = QImage(imageSize, format);
+    painted.valid = !painted.image.isNull();
+    if (!painted.valid)
+        return none;
+    painted.color = Color();
+    painted.shadowColor = ShadowColor;
+    painted.shadowOffset = ShadowOffset;
+    QPainter onImage(&painted.image);
+    onImage.translate(0, -rows.top);
+    onImage.fillRect(QRect(QPoint(0, 0), size), ToQColor(Color()));
+    drawText(onImage, size, rows);
+    return painted.image;
 }
 
 CaptionStyle THTMLStaticText::ownStyle() const

@@ -54,7 +54,9 @@ protected:
 private:
     void changed();
     void paintCaption(QPainter& painter, QSize size, CaptionRows rows);
+    void drawText(QPainter& painter, QSize size, CaptionRows rows);
     const CaptionLayout& layoutFor(QSize size, CaptionRows rows);
+    const QImage& paintedFor(const QPainter& painter, QSize size);
     CaptionStyle ownStyle() const;
 
     std::string m_markup; // as last given
@@ -75,4 +77,15 @@ private:
         CaptionRows rows;
         CaptionLayout layout;
     } m_cache;
+
+    // The rows laid out as painted on the label's own colour, with the colours they were
+    // painted in: a caption shown again on that colour is copied, not drawn again. The image
+    // stays for the next caption of its size to be painted into.
+    struct PaintedCache {
+        bool valid = false; // painted for the layout that the layout cache holds
+        QImage image;
+        TColor color = clBlack;
+        TColor shadowColor = clBlack;
+        int shadowOffset = 0;
+    } m_painted;
 };

@@ -363,6 +363,46 @@ private slots:
         QCOMPARE(label.grab().toImage().pixel(0, 0), rgb(clBlack));
     }
 
+    // Painted again, a caption shows what a label painting it for the first time shows, also
+    // after its colours, the shadow's offset or the markup changed in between.
+    void repaintFollowsTheSettings_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"nothing", "colour", "shadow colour", "shadow offset", "markup"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+
+    void repaintFollowsTheSettings()
+    {
+        QFETCH(QString, change);
+        const std::string markup = "<B><FONT color=\"#FFFFFF\" size=\"20\"><SHAD>HE";
+        const auto setUp = [&](THTMLStaticText& label) {
+            label.resize(200, 40);
+            label.SetColor(clBlack);
+            label.SetHTMLText(markup);
+        };
+        const auto apply = [&](THTMLStaticText& label) {
+            if (change == "colour")
+                label.SetColor(RGBColor(0, 0, 120));
+            else if (change == "shadow colour")
+                label.ShadowColor = RGBColor(255, 0, 0);
+            else if (change == "shadow offset")
+                label.ShadowOffset = 3;
+            else if (change == "markup")
+                label.SetHTMLText(markup + "L");
+        };
+        THTMLStaticText shown;
+        setUp(shown);
+        const QImage before = shown.grab().toImage();
+        apply(shown);
+        THTMLStaticText fresh;
+        setUp(fresh);
+        apply(fresh);
+        const QImage expected = fresh.grab().toImage();
+        QCOMPARE(shown.grab().toImage(), expected);
+        QCOMPARE(before == expected, change == "nothing");
+    }
+
     void markupListFromOneString_data()
     {
         QTest::addColumn<QByteArray>("markup");

@@ -429,72 +429,88 @@ std::u16string_view CaptionMarkupReader::decodeDrawn(std::string_view bytes)
     return {m_skimmed.data(), size};
 }
 
-CaptionSkimResult CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
+void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
 {
-    CaptionSkimResult result;
     if (!betweenTokens())
-        return result;
+        return;
     std::size_t lineStart = m_pos;
     std::optional<CaptionStyle> startStyle; // taken before the line's first change of style
-    const auto stop = [&] {
-        m_pos = lineStart;
-        if (startStyle)
-            m_style = std::move(*startStyle);
-        return CaptionSkimResult{};
-    };
+    std::optional<CaptionAlignment> alignment; // the last one set on the line
     for (;;) {
-        if (m_pos >= m_markup.size()) {
-            m_ended = true;
-            result.textEnded = true;
-            return result;
-        }
-        const char first = m_markup[m_pos];
-        if (first == '<') {
-            const std::size_t close = tagEnd(m_markup, m_pos);
-            if (close == std::string_view::npos) {
-                m_ended = true; // an unclosed "<" ends the text
-                result.textEnded = true;
-                return result;
+        SkimAnswer answer = SkimAnswer::Go;
+        const char first = m_pos < m_markup.size() ? m_markup[m_pos] : '\0';
+        const std::size_t close = first == '<' ? tagEnd(m_markup, m_pos) : 0;
+        if (m_pos >= m_markup.size() || close == std::string_view::npos) {
+            // An unclosed "<" ends the text as its end does.
+            answer = visitor.TextEnded(std::exchange(alignment, std::nullopt));
+            if (answer != SkimAnswer::Back) {
+                m_ended = true;
+                return;
             }
+        } else if (first == '<') {
             const std::string_view tag = m_markup.substr(m_pos + 1, close - m_pos - 1);
-            m_pos = close + 1;
             const Tag kind = classify(tag);
             if (kind == Tag::LineEnd) {
-                const bool more = visitor.LineEnded(m_style, std::exchange(result.alignment, std::nullopt));
-                lineStart = m_pos;
-                startStyle.reset();
-                if (!more)
-                    return result;
-                continue;
+                m_pos = close + 1;
+                answer = visitor.LineEnded(m_style, std::exchange(alignment, std::nullopt));
+                if (answer != SkimAnswer::Back) {
+                    lineStart = m_pos;
+                    startStyle.reset();
+                }
+            } else {
+                answer = visitor.TextBroken();
+                if (answer == SkimAnswer::Go) {
+                    if (kind != Tag::Other && !startStyle)
+                        startStyle = m_style;
+                    if (const auto set = apply(kind, tag))
+                        alignment = set;
+                    m_pos = close + 1;
+                }
             }
-            if (kind != Tag::Other && !startStyle)
-                startStyle = m_style;
-            if (const auto alignment = apply(kind, tag))
-                result.alignment = alignment;
         } else if (first == '&') {
             const Ampersand ampersand = readAmpersand();
-            bool go = true;
             if (ampersand.entity) {
                 const char16_t character = *ampersand.entity;
-                go = visitor.Characters(m_style, std::u16string_view(&character, 1));
+                answer = visitor.Characters(m_style, std::u16string_view(&character, 1));
             } else if (ampersand.markLength > 0) {
+                // The marked character is a text of its own, as it is a token of its own.
                 CaptionStyle marked = m_style;
                 marked.underline = true;
-                go = visitor.Characters(marked, decodeDrawn(m_markup.substr(m_pos + 1, ampersand.markLength)));
+                answer = visitor.TextBroken();
+                if (answer == SkimAnswer::Go)
+                    answer = visitor.Characters(marked, decodeDrawn(m_markup.substr(m_pos + 1, ampersand.markLength)));
+                if (answer == SkimAnswer::Go)
+                    answer = visitor.TextBroken();
             }
-            if (!go)
-                return stop();
-            m_pos += 1 + ampersand.markLength;
+            if (answer == SkimAnswer::Go)
+                m_pos += 1 + ampersand.markLength;
         } else {
             const std::string_view rest = m_markup.substr(m_pos, skimPiece);
             std::size_t length = plainLength(rest);
             if (length == rest.size() && m_pos + length < m_markup.size())
                 length = whole949Characters(rest);
-            if (!visitor.Characters(m_style, decodeDrawn(rest.substr(0, length))))
-                return stop();
-            m_pos += length;
+            answer = visitor.Characters(m_style, decodeDrawn(rest.substr(0, length)));
+            if (answer == SkimAnswer::Go)
+                m_pos += length;
         }
+        if (answer == SkimAnswer::Back) {
+            m_pos = lineStart;
+            if (startStyle)
+                m_style = std::move(*startStyle);
+            return;
+        }
+        if (answer == SkimAnswer::Stop)
+            return;
     }
+}
+
+void CaptionMarkupReader::Resume(const Mark& mark)
+{
+    m_pos = mark.position;
+    m_style = mark.style;
+    m_ended = false;
+    m_text.clear();
+    m_ready.clear();
 }
 
 CaptionMarkupReader::SkippedText CaptionMarkupReader::SkipRestOfWord()

@@ -557,6 +557,16 @@ private slots:
             << mixed << QSize(300, 20000) << centred << 9000 << 9100;
         QTest::newRow("wrapped words, rows cut a line")
             << QByteArray("xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx") << QSize(50, 200) << centred << 101 << 102;
+        // Lines that wrap, read word by word where they lie outside the rows.
+        QByteArray wrapping = "<P Class=X>";
+        for (int i = 0; i < 600; ++i)
+            wrapping += "some words wr<B>ap</B> &amp; more <FONT size=\"" + QByteArray::number(i % 5 + 1) +
+                        "\">words</FONT> than one\tline holds " + QByteArray::number(i) + (i % 4 ? "<br>" : "<br/>");
+        QTest::newRow("wrapping lines, bottom rows") << wrapping << QSize(300, 5000) << centred << 4900 << 5000;
+        QTest::newRow("wrapping lines, centred, rows deep inside")
+            << wrapping << QSize(300, 40000) << centred << 20000 << 20100;
+        QTest::newRow("wrapping lines, block at the bottom, rows inside")
+            << wrapping << QSize(300, 40000) << int(TVAlignment::tvaBottom) << 30000 << 30050;
     }
 
     void layoutForSomeRows()

@@ -180,11 +180,13 @@ const QImage& THTMLStaticText::paintedFor(const QPainter& painter, QSize size)
         return painted.image;
     const CaptionRows rows = m_cache.rows;
     const QSize imageSize(size.width(), rows.bottom - rows.top);
-    if (painted.image.size() != imageSize || painted.image.format() != format)
-        painted.image = QImage(imageSize, format);
-    painted.valid = !painted.image.isNull();
+    QImage& canvas = painted.canvas;
+    if (canvas.width() != imageSize.width() || canvas.height() < imageSize.height() || canvas.format() != format)
+        canvas = QImage(imageSize, format);
+    painted.valid = !canvas.isNull() && !imageSize.isEmpty();
     if (!painted.valid)
         return none;
+    painted.image = QImage(canvas.bits(), imageSize.width(), imageSize.height(), canvas.bytesPerLine(), format);
     painted.color = Color();
     painted.shadowColor = ShadowColor;
     painted.shadowOffset = ShadowOffset;

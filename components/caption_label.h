@@ -80,9 +80,11 @@ private:
 
     // The rows laid out as painted on the label's own colour, with the colours they were
     // painted in: a caption shown again on that colour is copied, not drawn again. The image
-    // stays for the next caption of its size to be painted into.
+    // is the top of a canvas as wide as the label and as tall as the most rows painted yet,
+    // which the next captions are painted into.
     struct PaintedCache {
         bool valid = false; // painted for the layout that the layout cache holds
+        QImage canvas;
         QImage image;
         TColor color = clBlack;
         TColor shadowColor = clBlack;

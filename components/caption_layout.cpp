@@ -1,16 +1,11 @@
 #include "components/caption_layout.h"
 
-#include <QFontMetrics>
-
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <limits>
-#include <map>
+#include <optional>
 #include <string>
-#include <tuple>
-#include <unordered_map>
 
 namespace {
 
@@ -27,69 +22,15 @@ std::size_t runEnd(std::u16string_view text, std::size_t from)
     return end;
 }
 
-// Texts up to this long are measured once per font and remembered; longer ones only as far as
-// the line needs them.
-constexpr std::size_t rememberedLength = 32;
-constexpr std::size_t firstMeasuredLength = 256;
 // A run of text longer than this is left to the token path: measuring it needs all of it.
 constexpr std::size_t longestSkimmedRun = 4096;
 // A line start is remembered every so many lines, to lay out again from near the rows.
 constexpr std::size_t checkpointSpacing = 256;
 
-QString rawString(std::u16string_view text)
-{
-    return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
-}
-
 std::u16string_view viewOf(const QString& text)
 {
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
-
-// A hash of the first and the last four characters and the length: cheap, and enough to tell
-// the words of a caption apart. Words are looked up for every line read exactly.
-struct WordHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view text) const noexcept
-    {
-        std::uint64_t first = 0;
-        std::uint64_t last = 0;
-        if (text.size() >= 4) {
-            std::memcpy(&first, text.data(), sizeof first);
-            std::memcpy(&last, text.data() + text.size() - 4, sizeof last);
-        } else {
-            for (std::size_t at = 0; at < text.size(); ++at)
-                first |= std::uint64_t(text[at]) << (16 * at);
-        }
-        const std::uint64_t value = (first ^ (last * 0x9E3779B97F4A7C15) ^ text.size()) * 0xFF51AFD7ED558CCD;
-        return value ^ (value >> 32);
-    }
-};
-
-struct MeasuredFont {
-    QFont font;
-    QFontMetrics metrics;
-    // Glyphs sit in an em box (the pixel size) with the face's own line box centred on it, as
-    // for the face the caption strip was sized for: faces with a taller box then fit as many
-    // lines into the strip. Read once: each metrics read locks the font engine.
-    int height;
-    int ascent; // from the top of the em box to the baseline
-    std::unordered_map<std::u16string, int, WordHash, std::equal_to<>> widths; // of short texts
-    std::array<int, 256> latinWidths{}; // of single characters, plus one; 0: not measured yet
-
-    // More than the width that this character adds to any text in this font: its own advance,
-    // with a pixel for the rounding and a quarter em for kerning to spare. A line whose
-    // characters together stay within its width this way cannot wrap.
-    int characterBound(char16_t character)
-    {
-        int& bound = character < latinBounds.size() ? latinBounds[character] : otherBounds[character];
-        if (bound == 0)
-            bound = metrics.horizontalAdvance(QString(QChar(character))) + 1 + height / 4;
-        return bound;
-    }
-    std::array<int, 256> latinBounds{}; // 0: not measured yet
-    std::unordered_map<char16_t, int> otherBounds;
-};
 
 // Lines are laid at their fonts' exact em heights, in thirds of a pixel, and their tops add up
 // exactly; each edge is then rounded to the nearest pixel. Never below one pixel.
@@ -97,80 +38,8 @@ int emThirds(const CaptionStyle& style) { return std::max(3, style.emThirds); }
 
 int pixels(std::int64_t thirds) { return int((thirds + 1) / 3); }
 
-bool sameFont(const CaptionStyle& a, const CaptionStyle& b)
-{
-    return a.pixelSize == b.pixelSize && a.bold == b.bold && a.italic == b.italic &&
-           a.underline == b.underline && a.strikeOut == b.strikeOut &&
-           (a.face.isSharedWith(b.face) || a.face == b.face);
-}
-
-class FontCache {
-public:
-    MeasuredFont& operator()(const CaptionStyle& style)
-    {
-        // Runs in a row mostly share their font.
-        if (m_last && sameFont(style, m_lastStyle))
-            return *m_last;
-        auto key = std::make_tuple(style.face, style.pixelSize, style.bold, style.italic,
-                                   style.underline, style.strikeOut);
-        auto found = m_fonts.find(key);
-        if (found == m_fonts.end()) {
-            const QFont font = CaptionFont(style);
-            const QFontMetrics metrics(font);
-            const int em = font.pixelSize();
-            const int ascent = metrics.ascent() - (metrics.height() - em) / 2;
-            found = m_fonts.emplace(std::move(key), MeasuredFont{font, metrics, em, ascent, {}, {}, {}, {}}).first;
-        }
-        m_last = &found->second;
-        m_lastStyle = style;
-        return *m_last;
-    }
-
-private:
-    std::map<std::tuple<QString, int, bool, bool, bool, bool>, MeasuredFont> m_fonts;
-    MeasuredFont* m_last = nullptr;
-    CaptionStyle m_lastStyle;
-};
-
-// The width of text: exact while it is at most limit; beyond that some width above limit, from
-// measuring only the start of a long text (with an em to spare for kerning at the cut).
-int widthWithin(MeasuredFont& font, std::u16string_view text, int limit)
-{
-    if (text.size() == 1 && text[0] < font.latinWidths.size()) {
-        int& known = font.latinWidths[text[0]];
-        if (known == 0)
-            known = font.metrics.horizontalAdvance(rawString(text)) + 1;
-        return known - 1;
-    }
-    if (text.size() <= rememberedLength) {
-        if (const auto known = font.widths.find(text); known != font.widths.end())
-            return known->second;
-        const int width = font.metrics.horizontalAdvance(rawString(text));
-        font.widths.emplace(text, width);
-        return width;
-    }
-    for (std::size_t length = firstMeasuredLength;; length *= 2) {
-        if (length >= text.size())
-            return font.metrics.horizontalAdvance(rawString(text));
-        const int width = font.metrics.horizontalAdvance(rawString(text.substr(0, length)));
-        if (width > limit + font.font.pixelSize())
-            return width;
-    }
-}
-
-// The start of text that covers at least width pixels with an em or two to spare, so that
-// drawing it shows the same as drawing it all and cutting it at the label's right edge.
-QString textCovering(MeasuredFont& font, const QString& text, int width)
-{
-    for (qsizetype length = firstMeasuredLength; length < text.size(); length *= 2) {
-        if (font.metrics.horizontalAdvance(text.left(length)) > width + 2 * font.font.pixelSize())
-            return text.left(length);
-    }
-    return text;
-}
-
 struct Draft {
-    MeasuredFont* font;
+    CaptionMeasuredFont* font;
     int em; // in thirds of a pixel
     QString text;
     int width;
@@ -276,7 +145,7 @@ struct LineSkim {
     int words = 0;
     bool inWord = false;
 
-    void add(MeasuredFont& font, int em, std::u16string_view text)
+    void add(CaptionMeasuredFont& font, int em, std::u16string_view text)
     {
         for (const char16_t character : text) {
             widthBound += font.characterBound(character);
@@ -296,7 +165,7 @@ struct LineSkim {
 
 // What the pieces of one run of text are drawn in.
 struct RunStyle {
-    MeasuredFont* font;
+    CaptionMeasuredFont* font;
     int em; // in thirds of a pixel
     TColor color;
     bool shadow;
@@ -339,7 +208,7 @@ public:
         std::vector<Checkpoint>* checkpoints; // filled when given
     };
 
-    LineBuilder(FontCache& fonts, CaptionMarkupReader& reader, const Setup& setup)
+    LineBuilder(CaptionFonts& fonts, CaptionMarkupReader& reader, const Setup& setup)
         : m_fonts(fonts), m_reader(reader), m_labelSize(setup.labelSize),
           m_available(setup.labelSize.width() - leftEdge), m_offset(setup.offset), m_rows(setup.rows),
           m_stopBelowRows(setup.stopBelowRows), m_checkpoints(setup.checkpoints)
@@ -610,7 +479,7 @@ private:
         // Past the width of a whole line a word stays where it is and the rest of it lies
         // beyond the right edge: it need not be measured.
         if (isBlank || m_word.width <= m_available)
-            width = widthWithin(*run.font, characters, m_available - (isBlank ? 0 : m_word.width));
+            width = CaptionTextWidth(*run.font, characters, m_available - (isBlank ? 0 : m_word.width));
         pieces.add(width, run.em);
         if (text)
             pieces.drafts.push_back({run.font, run.em, std::move(*text), width, run.color, run.shadow});
@@ -687,9 +556,9 @@ private:
         for (Draft& draft : m_line.pieces.drafts) {
             if (x >= labelWidth)
                 break; // the rest of a line cut at the right edge
-            const MeasuredFont& font = *draft.font;
+            const CaptionMeasuredFont& font = *draft.font;
             QString text = x + draft.width > labelWidth
-                               ? textCovering(*draft.font, draft.text, labelWidth - x)
+                               ? CaptionTextCovering(*draft.font, draft.text, labelWidth - x)
                                : std::move(draft.text);
             drawn.pieces.push_back({font.font, std::move(text), QPoint(x, bottom - font.height + font.ascent),
                                     draft.color, draft.shadow});
@@ -698,7 +567,7 @@ private:
         return drawn;
     }
 
-    FontCache& m_fonts;
+    CaptionFonts& m_fonts;
     CaptionMarkupReader& m_reader;
     const QSize m_labelSize;
     const int m_available;
@@ -738,7 +607,7 @@ struct Pass {
 
 // One pass over the markup from its start, or from a line start that an earlier pass for the
 // same label size remembered.
-Pass layOut(FontCache& fonts, std::string_view markup, const CaptionStyle& ownStyle,
+Pass layOut(CaptionFonts& fonts, std::string_view markup, const CaptionStyle& ownStyle,
             const LineBuilder::Setup& setup, const Checkpoint* from)
 {
     CaptionMarkupReader reader(markup, ownStyle);
@@ -774,17 +643,6 @@ Pass layOut(FontCache& fonts, std::string_view markup, const CaptionStyle& ownSt
 
 } // namespace
 
-QFont CaptionFont(const CaptionStyle& style)
-{
-    QFont font(style.face);
-    font.setPixelSize(std::max(1, style.pixelSize));
-    font.setBold(style.bold);
-    font.setItalic(style.italic);
-    font.setUnderline(style.underline);
-    font.setStrikeOut(style.strikeOut);
-    return font;
-}
-
 CaptionLayout LayoutCaption(std::string_view markup, const CaptionStyle& ownStyle, QSize labelSize,
                             TVAlignment verticalAlignment)
 {
@@ -797,7 +655,7 @@ CaptionLayout LayoutCaption(std::string_view markup, const CaptionStyle& ownStyl
     // Laid out first as if the block began at the label's top, as it does when it fills the
     // label; a shorter block is then moved down, or laid out again where lines were left out,
     // from the last line start remembered above the rows and only as far as the rows.
-    FontCache fonts;
+    CaptionFonts fonts;
     std::vector<Checkpoint> checkpoints;
     Pass pass = layOut(fonts, markup, ownStyle, {labelSize, 0, rows, false, &checkpoints}, nullptr);
     const int top = blockTop(pass.blockHeight, labelSize.height(), verticalAlignment);

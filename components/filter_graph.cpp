@@ -145,7 +145,6 @@ void TFilterGraph::createPipeline()
     m_hasMedia = false;
     gst_bus_set_sync_handler(m_bus.get(), &TFilterGraph::onBusMessage, this, nullptr);
     m_relay->SetSink(m_frameSink);
-    m_relay->SetTargetSize(m_videoTargetSize);
     applyVolume();
 }
 
@@ -256,13 +255,6 @@ void TFilterGraph::waitForPreroll()
                  static_cast<long long>(m_prerollTimeout.count()));
     abandonPipeline();
     throw GraphFailure("The media did not become ready to play in time.", GraphCode::Failed);
-}
-
-void TFilterGraph::SetVideoTargetSize(QSize size)
-{
-    m_videoTargetSize = size;
-    if (m_relay)
-        m_relay->SetTargetSize(size);
 }
 
 void TFilterGraph::SetGraphVolume(std::int32_t volume)

@@ -2,8 +2,7 @@
 // What the media graph tells the components linked to it (the video surface, the seek bar).
 // All calls come on the GUI thread, except FrameSink::PresentFrame.
 
-#include <QImage>
-#include <QSize>
+#include "components/video_frame.h"
 
 class TFilterGraph;
 
@@ -27,6 +26,5 @@ public:
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    // pixelAspect: the picture aspect ratio of the video (width : height), as the stream gives it.
-    virtual void PresentFrame(QImage frame, QSize pictureAspect) = 0;
+    virtual void PresentFrame(VideoFrame frame) = 0;
 };

@@ -29,6 +29,7 @@ struct GCharRelease {
 
 using GstElementHandle = std::unique_ptr<GstElement, GstObjectRelease>;
 using GstBusHandle = std::unique_ptr<GstBus, GstObjectRelease>;
+using GstPadHandle = std::unique_ptr<GstPad, GstObjectRelease>;
 using GstMessageHandle = std::unique_ptr<GstMessage, GstMessageRelease>;
 using GstCapsHandle = std::unique_ptr<GstCaps, GstCapsRelease>;
 using GstSampleHandle = std::unique_ptr<GstSample, GstSampleRelease>;

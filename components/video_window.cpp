@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
@@ -117,9 +118,9 @@ QRect TDSVideoWindowEx2::VideoRect() const
 
 QRect TDSVideoWindowEx2::videoRectFor(const Frame& frame) const
 {
-    const QSize& aspect = frame.pictureAspect;
+    const QSize aspect = frame.picture.PictureAspect();
     const bool aspectKnown = aspect.width() > 0 && aspect.height() > 0;
-    return VideoRectFor(m_aspectRatio, size(), aspectKnown ? aspect : frame.image.size());
+    return VideoRectFor(m_aspectRatio, size(), aspectKnown ? aspect : frame.picture.Size());
 }
 
 TDSVideoWindowEx2::Frame TDSVideoWindowEx2::currentFrame() const
@@ -131,16 +132,14 @@ TDSVideoWindowEx2::Frame TDSVideoWindowEx2::currentFrame() const
 void TDSVideoWindowEx2::clearFrame()
 {
     std::lock_guard lock(m_frameMutex);
-    m_frame.image = QImage();
-    m_frame.pictureAspect = QSize();
+    m_frame.picture = VideoFrame();
 }
 
-void TDSVideoWindowEx2::PresentFrame(QImage frame, QSize pictureAspect)
+void TDSVideoWindowEx2::PresentFrame(VideoFrame frame)
 {
     {
         std::lock_guard lock(m_frameMutex);
-        m_frame.image.swap(frame);
-        m_frame.pictureAspect = pictureAspect;
+        std::swap(m_frame.picture, frame);
         ++m_frame.serial;
     }
     ++m_framesPresented;
@@ -161,31 +160,60 @@ void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
 {
     HandleGuarded([&] {
         QPainter painter(this);
-        const QRect area = event->rect();
+        const QRegion& area = event->region();
         if (!videoShown()) {
-            painter.fillRect(area, ToQColor(Color()));
+            for (const QRect& rect : area)
+                painter.fillRect(rect, ToQColor(Color()));
             return;
         }
         // Two layers: the surface colour, then the key (with the video on it) in the video
         // rectangle. Where the frame covers the key the key is never seen, so it is not filled.
         const Frame frame = currentFrame();
         const QRect videoRect = videoRectFor(frame);
-        for (const QRect& bar : QRegion(area).subtracted(videoRect))
+        for (const QRect& bar : area.subtracted(videoRect))
             painter.fillRect(bar, ToQColor(Color()));
-        if (frame.image.isNull()) {
-            painter.fillRect(area & videoRect, ToQColor(OverlayColorKey()));
+        if (frame.picture.IsNull()) {
+            for (const QRect& rect : area.intersected(videoRect))
+                painter.fillRect(rect, ToQColor(OverlayColorKey()));
             return;
         }
-        painter.drawImage(videoRect, frame.image);
-        // Frames come at the size they are painted at (in device pixels), so most paints only
-        // copy.
-        if (m_graph)
-            m_graph->SetVideoTargetSize((QSizeF(videoRect.size()) * devicePixelRatioF()).toSize());
+        paintVideo(painter, frame.picture, videoRect, area);
         if (frame.serial != m_lastShownSerial) {
             m_lastShownSerial = frame.serial;
             ++m_framesShown;
         }
     });
+}
+
+// Straight into the image the painter paints on where it is one (the window's backing store),
+// within the painter's system clip, the region being painted; on any other device through an
+// image of the painted part.
+void TDSVideoWindowEx2::paintVideo(QPainter& painter, const VideoFrame& frame,
+                                   const QRect& videoRect, const QRegion& area)
+{
+    QRegion shown = area.intersected(videoRect);
+    if (painter.hasClipping())
+        shown &= painter.clipRegion();
+    if (shown.isEmpty())
+        return;
+    QPaintEngine* engine = painter.paintEngine();
+    auto* image = engine ? dynamic_cast<QImage*>(engine->paintDevice()) : nullptr;
+    const QTransform& toDevice = painter.deviceTransform();
+    if (image && image->isDetached() && toDevice.type() <= QTransform::TxScale) {
+        QRegion onDevice = toDevice.map(shown);
+        if (!engine->systemClip().isEmpty())
+            onDevice &= engine->systemClip();
+        if (frame.PaintInto(*image, toDevice.mapRect(videoRect), onDevice))
+            return;
+    }
+    const QRect bounds = shown.boundingRect();
+    QImage part(bounds.size(), QImage::Format_RGB32);
+    frame.PaintInto(part, videoRect.translated(-bounds.topLeft()),
+                    shown.translated(-bounds.topLeft()));
+    painter.save();
+    painter.setClipRegion(shown, Qt::IntersectClip);
+    painter.drawImage(bounds.topLeft(), part);
+    painter.restore();
 }
 
 void TDSVideoWindowEx2::PaintVideoUnder(QPainter& painter, const QWidget* child,
@@ -195,14 +223,11 @@ void TDSVideoWindowEx2::PaintVideoUnder(QPainter& painter, const QWidget* child,
     if (!videoShown() || !isAncestorOf(child))
         return;
     const Frame frame = currentFrame();
-    if (frame.image.isNull())
+    if (frame.picture.IsNull())
         return;
+    // The same target rectangle as the surface's own paint: the seams match.
     const QRect videoRect = videoRectFor(frame).translated(-child->mapTo(this, QPoint(0, 0)));
-    painter.save();
-    // The same target rectangle as the surface's own paint, clipped: the seams match.
-    painter.setClipRect(childRect & videoRect, Qt::IntersectClip);
-    painter.drawImage(videoRect, frame.image);
-    painter.restore();
+    paintVideo(painter, frame.picture, videoRect, childRect);
 }
 
 std::function<bool(QPainter&, const QRect&)>

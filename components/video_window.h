@@ -4,7 +4,8 @@
 // clicks and typed characters.
 //
 // Threads: everything runs on the GUI thread except PresentFrame, which only swaps the frame into
-// a guarded slot and queues a repaint.
+// a guarded slot and queues a repaint. The frame is sampled and converted as it is painted,
+// straight into the window's backing store, which goes to the screen as it is.
 //
 // Our compositor plays the part of the overlay: the overlay is "in use" while the current graph
 // has a video stream that we paint (RenderDone(true)), and its colour key is fixed.
@@ -13,7 +14,6 @@
 #include "components/graph_client.h"
 #include "components/letterbox.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -108,7 +108,7 @@ public:
     void ClockChanged() override;
 
     // FrameSink, on a streaming thread.
-    void PresentFrame(QImage frame, QSize pictureAspect) override;
+    void PresentFrame(VideoFrame frame) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -120,14 +120,16 @@ protected:
 
 private:
     struct Frame {
-        QImage image;
-        QSize pictureAspect;
+        VideoFrame picture;
         std::uint64_t serial = 0;
     };
 
     Frame currentFrame() const;
     void clearFrame();
     QRect videoRectFor(const Frame& frame) const;
+    // The part of area inside videoRect (painter coordinates), from frame.
+    static void paintVideo(QPainter& painter, const VideoFrame& frame, const QRect& videoRect,
+                           const QRegion& area);
     bool videoShown() const { return m_overlayShown && m_overlayInUse; }
     void setOverlayInUse(bool inUse);
     void repaintWithSeeThrough();

@@ -43,11 +43,11 @@ public:
     int paints = 0;
 };
 
-QImage solidImage(QSize size, QRgb colour)
+VideoFrame solidFrame(QSize size, QRgb colour, QSize pictureAspect)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    return image;
+    return VideoFrame::FromImage(image, pictureAspect);
 }
 
 QRgb pixelAt(QWidget& widget, QPoint point)
@@ -93,7 +93,7 @@ void VideoWindowTest::paintsOnlyItsColourWhileTheOverlayIsHidden()
 
     // A frame without the overlay shown stays unseen.
     surface.RenderDone(true);
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(255, 0, 0)), QSize(4, 3));
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     QCOMPARE(pixelAt(surface, QPoint(100, 50)), black);
 
     // Shown, then stopped: the key and the frame go again.
@@ -113,7 +113,7 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     QCOMPARE(pixelAt(surface, QPoint(5, 50)), key);
 
     // 4:3 in 200 x 100: 133 wide (133.33 rounded), left at 33.
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(255, 0, 0)), QSize(4, 3));
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     QCOMPARE(surface.VideoRect(), QRect(33, 0, 133, 100));
     const QImage shot = surface.grab().toImage();
     QCOMPARE(shot.pixel(32, 50), black);
@@ -126,7 +126,7 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     QCOMPARE(pixelAt(surface, QPoint(5, 50)), qRgb(0, 0, 255));
 
     // A stream without a picture aspect: the frame's own proportions.
-    surface.PresentFrame(solidImage(QSize(100, 100), qRgb(0, 255, 0)), QSize());
+    surface.PresentFrame(solidFrame(QSize(100, 100), qRgb(0, 255, 0), QSize()));
     QCOMPARE(surface.VideoRect(), QRect(50, 0, 100, 100));
 }
 
@@ -136,7 +136,7 @@ void VideoWindowTest::followsTheAspectMode()
     surface.resize(200, 100);
     QCOMPARE(surface.AspectRatio(), TAspectRatio::rmLetterBox);
     play(surface);
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(255, 0, 0)), QSize(4, 3));
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     surface.SetAspectRatio(TAspectRatio::rmStretch);
     QCOMPARE(surface.VideoRect(), QRect(0, 0, 200, 100));
     QCOMPARE(pixelAt(surface, QPoint(2, 50)), qRgb(255, 0, 0));
@@ -155,9 +155,9 @@ void VideoWindowTest::showsAFrameFromAnotherThread()
     // The streaming thread keeps handing frames over while the GUI thread paints them.
     std::atomic<bool> stop = false;
     std::thread streaming([&] {
-        const QImage green = solidImage(QSize(32, 24), qRgb(0, 255, 0));
+        const VideoFrame green = solidFrame(QSize(32, 24), qRgb(0, 255, 0), QSize(4, 3));
         for (int i = 0; i < 1000000 && !stop; ++i)
-            surface.PresentFrame(green, QSize(4, 3));
+            surface.PresentFrame(green);
     });
     // Real repaints from the queued calls, not grabs.
     QTRY_VERIFY(surface.FramesShown() >= 3);
@@ -181,7 +181,7 @@ void VideoWindowTest::childrenInTheKeyShowTheVideoUnderThem()
 
     // The overlay not shown yet: the key shows as itself.
     surface.RenderDone(true);
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(255, 0, 0)), QSize(4, 3));
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     QCOMPARE(pixelAt(surface, QPoint(100, 90)), key);
 
     surface.AboutToPlay();
@@ -214,7 +214,7 @@ void VideoWindowTest::childrenRepaintWithEachFrame()
     QTRY_VERIFY(strip.paints > 0);
 
     const int before = strip.paints;
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(0, 255, 0)), QSize(4, 3));
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(0, 255, 0), QSize(4, 3)));
     QTRY_VERIFY(strip.paints > before);
 }
 

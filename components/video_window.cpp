@@ -167,14 +167,15 @@ void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
             return;
         }
         // Two layers: the surface colour, then the key (with the video on it) in the video
-        // rectangle. Where the frame covers the key the key is never seen, so it is not filled.
+        // rectangle. Where the frame covers the key the key is never seen, so it is not filled;
+        // before the first frame the video is black, as an overlay with nothing to show is.
         const Frame frame = currentFrame();
         const QRect videoRect = videoRectFor(frame);
         for (const QRect& bar : area.subtracted(videoRect))
             painter.fillRect(bar, ToQColor(Color()));
         if (frame.picture.IsNull()) {
             for (const QRect& rect : area.intersected(videoRect))
-                painter.fillRect(rect, ToQColor(OverlayColorKey()));
+                painter.fillRect(rect, Qt::black);
             return;
         }
         paintVideo(painter, frame.picture, videoRect, area);

@@ -108,9 +108,12 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     TDSVideoWindowEx2 surface;
     surface.resize(200, 100);
     play(surface);
-    // No frame yet: no proportions, so the key fills the whole area.
+    // No frame yet: no proportions, so the video rectangle is the whole area, and black, as an
+    // overlay with nothing to show is; the key never shows there.
     QCOMPARE(surface.VideoRect(), QRect(0, 0, 200, 100));
-    QCOMPARE(pixelAt(surface, QPoint(5, 50)), key);
+    surface.SetColor(RGBColor(0, 0, 255));
+    QCOMPARE(pixelAt(surface, QPoint(5, 50)), black);
+    surface.SetColor(clBlack);
 
     // 4:3 in 200 x 100: 133 wide (133.33 rounded), left at 33.
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));

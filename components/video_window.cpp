@@ -91,7 +91,7 @@ void TDSVideoWindowEx2::LeaveFullScreen()
         raiseColorKeyChanged();
     // After the event, so its handler still sees the state from before the move.
     m_overlayShown = true;
-    repaintWithSeeThrough();
+    update();
 }
 
 void TDSVideoWindowEx2::moveOnto(QWidget* parent)
@@ -108,7 +108,7 @@ void TDSVideoWindowEx2::SetAspectRatio(TAspectRatio mode)
 {
     m_aspectRatio = mode;
     if (m_overlayInUse)
-        repaintWithSeeThrough();
+        update();
 }
 
 QRect TDSVideoWindowEx2::VideoRect() const
@@ -150,7 +150,7 @@ void TDSVideoWindowEx2::PresentFrame(VideoFrame frame)
             this,
             [this] {
                 m_repaintQueued = false;
-                repaintWithSeeThrough();
+                update();
             },
             Qt::QueuedConnection);
     }
@@ -160,19 +160,30 @@ void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
 {
     HandleGuarded([&] {
         QPainter painter(this);
-        const QRegion& area = event->region();
+        // The see-through controls are painted over this in the same pass: those in the key
+        // show what is painted here, the others cover their part whole.
+        QRegion keyed;
+        QRegion covered;
+        seeThroughAreas(keyed, covered);
+        const QRegion area = event->region().subtracted(covered);
+        const auto fill = [&](const QRegion& region, const QColor& colour) {
+            for (const QRect& rect : region)
+                painter.fillRect(rect, colour);
+        };
         if (!videoShown()) {
-            for (const QRect& rect : area)
-                painter.fillRect(rect, ToQColor(Color()));
+            fill(area.subtracted(keyed), ToQColor(Color()));
+            fill(area.intersected(keyed), ToQColor(OverlayColorKey()));
             return;
         }
         // Two layers: the surface colour, then the key (with the video on it) in the video
-        // rectangle. Where the frame covers the key the key is never seen, so it is not filled;
-        // before the first frame the video is black, as an overlay with nothing to show is.
+        // rectangle; so the key is seen in the bars only under the controls in it. Where the
+        // frame covers the key the key is never seen, so it is not filled; before the first
+        // frame the video is black, as an overlay with nothing to show is.
         const Frame frame = currentFrame();
         const QRect videoRect = videoRectFor(frame);
-        for (const QRect& bar : area.subtracted(videoRect))
-            painter.fillRect(bar, ToQColor(Color()));
+        const QRegion bars = area.subtracted(videoRect);
+        fill(bars.subtracted(keyed), ToQColor(Color()));
+        fill(bars.intersected(keyed), ToQColor(OverlayColorKey()));
         if (frame.picture.IsNull()) {
             for (const QRect& rect : area.intersected(videoRect))
                 painter.fillRect(rect, Qt::black);
@@ -217,47 +228,35 @@ void TDSVideoWindowEx2::paintVideo(QPainter& painter, const VideoFrame& frame,
     painter.restore();
 }
 
-void TDSVideoWindowEx2::PaintVideoUnder(QPainter& painter, const QWidget* child,
-                                        const QRect& childRect) const
-{
-    painter.fillRect(childRect, ToQColor(OverlayColorKey()));
-    if (!videoShown() || !isAncestorOf(child))
-        return;
-    const Frame frame = currentFrame();
-    if (frame.picture.IsNull())
-        return;
-    // The same target rectangle as the surface's own paint: the seams match.
-    const QRect videoRect = videoRectFor(frame).translated(-child->mapTo(this, QPoint(0, 0)));
-    paintVideo(painter, frame.picture, videoRect, childRect);
-}
-
 std::function<bool(QPainter&, const QRect&)>
 TDSVideoWindowEx2::SeeThroughPainter(TControlBase* control)
 {
+    // Transparent, so that Qt paints the surface under it whenever it repaints, and the
+    // surface's repaints take it along.
+    control->widget()->setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_seeThrough.push_back({control->widget(), control});
-    return [this, control](QPainter& painter, const QRect& area) {
-        if (control->Color() != OverlayColorKey())
-            return false;
-        PaintVideoUnder(painter, control->widget(), area);
-        return true;
-    };
+    return [control](QPainter&, const QRect&) { return control->Color() == ColorKey; };
 }
 
-void TDSVideoWindowEx2::repaintWithSeeThrough()
+void TDSVideoWindowEx2::seeThroughAreas(QRegion& keyed, QRegion& covered) const
 {
-    update();
-    // Qt repaints an opaque widget without its opaque children; these depend on what lies under
-    // them, so they are told themselves.
     for (const SeeThroughChild& child : m_seeThrough) {
-        if (child.widget && child.widget->isVisible() && child.control->Color() == ColorKey)
-            child.widget->update();
+        const QWidget* widget = child.widget;
+        if (!widget || !isAncestorOf(widget) || !widget->isVisibleTo(this))
+            continue;
+        QRect shown(widget->mapTo(this, QPoint(0, 0)), widget->size());
+        for (const QWidget* up = widget->parentWidget(); up && up != this; up = up->parentWidget())
+            shown &= QRect(up->mapTo(this, QPoint(0, 0)), up->size());
+        (child.control->Color() == ColorKey ? keyed : covered) += shown;
     }
+    // A control in another colour lying over one in the key covers it.
+    keyed -= covered;
 }
 
 void TDSVideoWindowEx2::setOverlayInUse(bool inUse)
 {
     m_overlayInUse = inUse;
-    repaintWithSeeThrough();
+    update();
 }
 
 void TDSVideoWindowEx2::raiseColorKeyChanged()
@@ -295,7 +294,7 @@ void TDSVideoWindowEx2::AboutToPlay()
     if (!m_overlayInUse)
         return;
     m_overlayShown = true;
-    repaintWithSeeThrough();
+    update();
 }
 
 void TDSVideoWindowEx2::AboutToPause()
@@ -308,7 +307,7 @@ void TDSVideoWindowEx2::AboutToStop()
     if (!m_overlayInUse)
         return;
     m_overlayShown = false;
-    repaintWithSeeThrough();
+    update();
 }
 
 void TDSVideoWindowEx2::ClockChanged()

@@ -67,14 +67,12 @@ public:
     // size when the stream gives none); the whole area before the first frame or in rmStretch.
     QRect VideoRect() const;
 
-    // For a child (any descendant) whose colour is OverlayColorKey(): paints childRect (in the
-    // child's coordinates) in the key, with the video over the part inside the video rectangle
-    // while the overlay is shown and in use. So the video shows through the child.
-    void PaintVideoUnder(QPainter& painter, const QWidget* child, const QRect& childRect) const;
-    // A BackgroundPainter for a TPanel or THTMLStaticText lying on the surface: while the
-    // control's Color() is the key it paints the video under it and returns true; otherwise it
-    // returns false and the control fills in its colour as usual.
-    // The surface also repaints the control whenever the video under it changes.
+    // A BackgroundPainter for a TPanel or THTMLStaticText lying on the surface (any
+    // descendant), which it makes transparent: while the control's Color() is the key it paints
+    // nothing and returns true, and the surface's own paint beneath it shows the key, with the
+    // video over the part inside the video rectangle while the overlay is shown and in use; so
+    // the video shows through the control, in one paint. Otherwise it returns false and the
+    // control fills in its colour as usual, over a part the surface leaves unpainted.
     std::function<bool(QPainter&, const QRect&)> SeeThroughPainter(TControlBase* control);
 
     // Counts for the playback benchmark: frames handed over, and frames painted at least once.
@@ -131,8 +129,9 @@ private:
     static void paintVideo(QPainter& painter, const VideoFrame& frame, const QRect& videoRect,
                            const QRegion& area);
     bool videoShown() const { return m_overlayShown && m_overlayInUse; }
+    // Where the see-through controls lie (surface coordinates): in the key, and in another colour.
+    void seeThroughAreas(QRegion& keyed, QRegion& covered) const;
     void setOverlayInUse(bool inUse);
-    void repaintWithSeeThrough();
     void raiseColorKeyChanged();
     void moveOnto(QWidget* parent);
     bool uncoveredAt(const QPointF& position) const;

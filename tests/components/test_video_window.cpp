@@ -50,9 +50,19 @@ VideoFrame solidFrame(QSize size, QRgb colour, QSize pictureAspect)
     return VideoFrame::FromImage(image, pictureAspect);
 }
 
+// The widget painted into an image (so the surface paints straight into it) over white, so
+// nothing left unpainted passes for a colour.
+QImage shotOf(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    widget.render(&image);
+    return image;
+}
+
 QRgb pixelAt(QWidget& widget, QPoint point)
 {
-    return widget.grab().toImage().pixel(point);
+    return shotOf(widget).pixel(point);
 }
 
 // The overlay in use and shown: a graph with video that plays.
@@ -118,6 +128,7 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     // 4:3 in 200 x 100: 133 wide (133.33 rounded), left at 33.
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     QCOMPARE(surface.VideoRect(), QRect(33, 0, 133, 100));
+    // Grabbed into a pixmap, the frame comes through an image of its own.
     const QImage shot = surface.grab().toImage();
     QCOMPARE(shot.pixel(32, 50), black);
     QCOMPARE(shot.pixel(33, 50), qRgb(255, 0, 0));
@@ -182,13 +193,18 @@ void VideoWindowTest::childrenInTheKeyShowTheVideoUnderThem()
     box.SetColor(RGBColor(0, 0, 200));
     strip.SetColor(surface.OverlayColorKey());
 
-    // The overlay not shown yet: the key shows as itself.
-    surface.RenderDone(true);
+    // Shown before the first frame: the overlay has nothing to show, black, under the strip too.
+    play(surface);
+    QCOMPARE(pixelAt(surface, QPoint(100, 90)), black);
+    QCOMPARE(pixelAt(surface, QPoint(50, 10)), qRgb(0, 0, 200));
+
+    // The overlay not shown: the key shows as itself.
+    surface.AboutToStop();
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     QCOMPARE(pixelAt(surface, QPoint(100, 90)), key);
 
     surface.AboutToPlay();
-    QImage shot = surface.grab().toImage();
+    QImage shot = shotOf(surface);
     QCOMPARE(shot.pixel(100, 90), qRgb(255, 0, 0)); // strip over the video
     QCOMPARE(shot.pixel(10, 90), key);               // strip over a bar
     QCOMPARE(shot.pixel(50, 10), qRgb(0, 0, 200));   // a child in another colour covers it

@@ -144,13 +144,15 @@ void TDSVideoWindowEx2::PresentFrame(VideoFrame frame)
     }
     ++m_framesPresented;
     // One queued repaint at a time: a slow GUI thread skips frames instead of piling up calls.
-    // The old frame (now in `frame`) is released here, off the GUI thread.
+    // It paints and flushes at once, rather than through an update request of its own: one
+    // hop from the frame's due time to the screen. The old frame (now in `frame`) is released
+    // here, off the GUI thread.
     if (!m_repaintQueued.exchange(true)) {
         QMetaObject::invokeMethod(
             this,
             [this] {
                 m_repaintQueued = false;
-                update();
+                repaint();
             },
             Qt::QueuedConnection);
     }

@@ -309,8 +309,9 @@ private slots:
     }
 
     // Nearest-pixel sampling: halved, a little smaller (copied in runs), odd sizes, enlarged,
-    // squeezed one way and stretched the other. 4:4:4 and RGB pixels convert one by one, so
-    // sampling the converted picture must give the same pixels to the bit.
+    // squeezed one way and stretched the other, and large enough to be painted in bands on
+    // several threads. 4:4:4 and RGB pixels convert one by one, so sampling the converted
+    // picture must give the same pixels to the bit.
     void eachPixelShowsThePixelUnderItsCentre()
     {
         QFETCH(QString, format);
@@ -318,7 +319,7 @@ private slots:
         const QImage native = frame.ToImage(frame.Size());
         QCOMPARE(native.size(), QSize(Width, Height));
         for (const QSize size : {QSize(160, 120), QSize(313, 235), QSize(101, 77),
-                                 QSize(640, 480), QSize(1000, 90)}) {
+                                 QSize(640, 480), QSize(1000, 90), QSize(1280, 960)}) {
             const QImage shown = frame.ToImage(size);
             int wrong = 0;
             for (int y = 0; y < size.height(); ++y)
@@ -371,21 +372,53 @@ private slots:
             QCOMPARE(whole.pixel(outside.begin()->topLeft()), qRgb(255, 255, 255));
     }
 
-    // libav would start a thread per core, each holding pictures of its own.
-    void decodersRunOnAFewThreads()
+    void decodersTakeTheThreadsTheirStreamNeeds_data()
     {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        QTest::newRow("320 x 240 at 25 fps")
+            << QString::fromStdString(clips::Path(clips::Mpeg4Mp3Avi)) << 1 << 1;
+        QTest::newRow("640 x 480 at 240 fps, past 1080p30")
+            << QString::fromStdString(fastClip()) << 2 << 4;
+    }
+
+    // libav would start a thread per core, each holding pictures of its own; one thread is the
+    // cheapest up to 1080p30.
+    void decodersTakeTheThreadsTheirStreamNeeds()
+    {
+        QFETCH(QString, clip);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
+        QVERIFY(!clip.isEmpty());
         DecoderWatch watch;
         TFilterGraph graph;
         graph.SetActive(true);
-        graph.RenderMediaFile(clips::Path(clips::Mpeg4Mp3Avi));
+        graph.RenderMediaFile(clip.toStdString());
         const auto decoders = watch.Decoders();
         QCOMPARE(decoders.size(), std::size_t(1));
         QCOMPARE(decoders.front().first, std::string("avdec_mpeg4"));
-        QVERIFY2(decoders.front().second >= 2 && decoders.front().second <= 4,
-                 qPrintable(QString::number(decoders.front().second)));
+        const int threads = decoders.front().second;
+        QVERIFY2(threads >= fewest && threads <= most, qPrintable(QString::number(threads)));
     }
 
 private:
+    // MPEG-4 at 640 x 480 and 240 frames a second, made once; empty when it cannot be made.
+    std::string fastClip()
+    {
+        const std::string path = m_dir.filePath("fast.avi").toStdString();
+        if (QFile::exists(QString::fromStdString(path)))
+            return path;
+        const std::string failure = runToEnd(
+            "videotestsrc num-buffers=24 ! video/x-raw,width=640,height=480,framerate=240/1 ! "
+            "avenc_mpeg4 ! avimux ! filesink location=" + path);
+        if (!failure.empty()) {
+            qWarning("%s", failure.c_str());
+            return {};
+        }
+        return path;
+    }
+
     // A lossless clip of the bars in `format`, made once; empty when it cannot be made.
     std::string barsClip(const QString& format)
     {

@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+// The pixels a picture paints into: 32-bit RGB rows, stride bytes apart.
+struct Canvas {
+    uchar* bits;
+    qsizetype stride;
+};
+
 class VideoFrame::Picture {
 public:
     Picture(QSize size, QSize pictureAspect) : m_size(size), m_pictureAspect(pictureAspect) {}
@@ -17,9 +23,10 @@ public:
     QSize Size() const { return m_size; }
     QSize PictureAspect() const { return m_pictureAspect; }
 
-    // Paints rect of the picture scaled to target into image, each pixel from the source pixel
-    // nearest its centre. image is 32-bit RGB and not shared; rect lies inside image and target.
-    virtual void Paint(QImage& image, const QRect& target, const QRect& rect) const = 0;
+    // Paints rect of the picture scaled to target into canvas, each pixel from the source pixel
+    // nearest its centre; rect lies inside the canvas and target. Any thread: parts of one
+    // paint may run side by side, each on rows of its own.
+    virtual void Paint(const Canvas& canvas, const QRect& target, const QRect& rect) const = 0;
 
 private:
     QSize m_size;
@@ -53,5 +60,6 @@ private:
     std::vector<int> m_index;
     int m_unit;
     std::vector<Run> m_runs; // empty when they are too short to copy one by one
+    bool m_everyOther = false; // single bytes, every other one
     std::vector<std::uint8_t> m_line;
 };

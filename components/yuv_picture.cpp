@@ -131,7 +131,7 @@ public:
 
     bool Mapped() const { return m_mapped; }
 
-    void Paint(QImage& image, const QRect& target, const QRect& rect) const override
+    void Paint(const Canvas& canvas, const QRect& target, const QRect& rect) const override
     {
         const GstVideoFormatInfo* format = m_frame.info.finfo;
         const int widthShift = GST_VIDEO_FORMAT_INFO_W_SUB(format, 1);
@@ -170,8 +170,6 @@ public:
         }
 
         std::vector<std::uint8_t> leadLine(lead ? std::size_t(count) * 4 : 0);
-        uchar* bits = image.bits();
-        const qsizetype stride = image.bytesPerLine();
         int sampledChromaRow = -1;
         const std::uint8_t* uLine = nullptr;
         const std::uint8_t* vLine = nullptr;
@@ -184,7 +182,7 @@ public:
                 uLine = u.Sample(uPlane + std::ptrdiff_t(chromaRow) * uStride);
                 vLine = vPlane ? v.Sample(vPlane + std::ptrdiff_t(chromaRow) * vStride) : nullptr;
             }
-            uchar* out = bits + (rect.top() + row) * stride + rect.left() * 4;
+            uchar* out = canvas.bits + (rect.top() + row) * canvas.stride + rect.left() * 4;
             if (lead) {
                 m_layout.convert(yLine, uLine, vLine, leadLine.data(), m_matrix, count);
                 std::memcpy(out, leadLine.data() + 4, std::size_t(rect.width()) * 4);

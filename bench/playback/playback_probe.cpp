@@ -13,7 +13,10 @@
 //   missing_frames  the numbers of the first ten frames never shown, or "none"
 //   jitter_p99_ms   99th percentile of how far each interval between two frames shown one after
 //                   the other (frame n, then n + 1) is from one frame's time, 1 / --fps
-//   stall_ms        the longest time between two new frames on the screen
+//   stall_ms        the longest time between two new frames on the screen, once the first
+//                   second of playback has been shown
+//   start_stall_ms  the same within the first second, where a player may start over (Kestravel
+//                   seeks back to the start when the graph reports its first clock)
 //   cpu_per_s       the player's utime+stime per second of playback, over the CPU window: from the
 //                   first frame (and the driver's end) to --cpu-window seconds after the first frame
 //   xserver_cpu_per_s  the same for the X server (--server-pid), which does the final copies
@@ -150,7 +153,7 @@ private:
     std::optional<int> m_lastFrame;   // the newest frame shown, and when it came
     Clock::time_point m_lastFrameAt;
     std::vector<double> m_jitterMs;   // |interval - frame time| from frame n to n + 1
-    double m_stallMs = 0;
+    double m_stallMs = 0, m_startStallMs = 0;
     Time m_burstMs = 0;   // server time of the burst of drawing being gathered
     long m_burstArea = 0;
     bool m_burstCounted = false;
@@ -264,7 +267,8 @@ void Session::WindowPainted()
     m_framesSeen[std::size_t(number)] = true;
     if (m_lastFrame && number > *m_lastFrame) {
         const double intervalMs = Seconds(now - m_lastFrameAt) * 1000;
-        m_stallMs = std::max(m_stallMs, intervalMs);
+        double& stall = Seconds(m_lastFrameAt - *m_firstFrameAt) < 1 ? m_startStallMs : m_stallMs;
+        stall = std::max(stall, intervalMs);
         if (number == *m_lastFrame + 1)
             m_jitterMs.push_back(std::abs(intervalMs - 1000 / m_options.fps));
     }
@@ -411,6 +415,7 @@ int Session::Finish(int status)
           timed ? m_jitterMs[std::min(m_jitterMs.size() - 1, m_jitterMs.size() * 99 / 100)] : 0,
           "%.1f");
     print("stall_ms", timed, m_stallMs, "%.0f");
+    print("start_stall_ms", timed, m_startStallMs, "%.0f");
     std::string missing;
     for (int frame = 0, listed = 0; played && frame < m_options.expectedFrames && listed < 10; ++frame)
         if (std::size_t(frame) >= m_framesSeen.size() || !m_framesSeen[std::size_t(frame)]) {

@@ -177,6 +177,7 @@ print_row() {
         "frames_dropped|%d|frames lost" \
         "jitter_p99_ms|%.1f|jitter p99 (ms)" \
         "stall_ms|%d|worst stall (ms)" \
+        "start_stall_ms|%d|  in the first second (ms)" \
         "peak_rss_mib|%.0f|peak memory (MiB)" \
         "window_ms|%d|start -> window shown (ms)" \
         "first_frame_ms|%d|-> first frame (ms)" \
@@ -233,7 +234,9 @@ CPU: utime+stime of the player process (/proc/PID/stat) per second of wall time,
 frames: the clip's frame numbers read back from the screen at each paint covering the window
   (X DAMAGE on the root window; one row of pixels gives the number from the scrolling bars).
 jitter: how far each interval between frames n and n + 1 on the screen is from 33.3 ms; stall:
-  the longest time between two new frames.
+  the longest time between two new frames, after the first second and within it (Kestravel
+  seeks back to the start when the graph reports its first clock, and shows its first frame
+  again).
 peak memory: VmHWM of the player process (/proc/PID/status), last read before it ended.
 window shown: process start to the map of its first top-level window (X SubstructureNotify);
   first frame: kestravel's from the Enter in its file dialog (driven by xdotool: right click,

@@ -24,8 +24,7 @@ public:
     QSize PictureAspect() const { return m_pictureAspect; }
 
     // Paints rect of the picture scaled to target into canvas, each pixel from the source pixel
-    // nearest its centre; rect lies inside the canvas and target. Any thread: parts of one
-    // paint may run side by side, each on rows of its own.
+    // nearest its centre; rect lies inside the canvas and target. Any thread.
     virtual void Paint(const Canvas& canvas, const QRect& target, const QRect& rect) const = 0;
 
 private:

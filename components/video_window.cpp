@@ -187,8 +187,7 @@ void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
         fill(bars.subtracted(keyed), ToQColor(Color()));
         fill(bars.intersected(keyed), ToQColor(OverlayColorKey()));
         if (frame.picture.IsNull()) {
-            for (const QRect& rect : area.intersected(videoRect))
-                painter.fillRect(rect, Qt::black);
+            fill(area.intersected(videoRect), Qt::black);
             return;
         }
         paintVideo(painter, frame.picture, videoRect, area);

@@ -308,10 +308,9 @@ private slots:
             QTest::newRow(format) << QString(format);
     }
 
-    // Nearest-pixel sampling: halved, a little smaller (copied in runs), odd sizes, enlarged,
-    // squeezed one way and stretched the other, and large enough to be painted in bands on
-    // several threads. 4:4:4 and RGB pixels convert one by one, so sampling the converted
-    // picture must give the same pixels to the bit.
+    // Nearest-pixel sampling: halved (every other pixel), a little smaller (copied in runs), odd
+    // sizes, enlarged, squeezed one way and stretched the other. 4:4:4 and RGB pixels convert
+    // one by one, so sampling the converted picture must give the same pixels to the bit.
     void eachPixelShowsThePixelUnderItsCentre()
     {
         QFETCH(QString, format);

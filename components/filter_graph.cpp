@@ -122,19 +122,56 @@ AbandonedPipelines& abandonedPipelines()
 }
 
 // libav starts a thread per core, and each frame thread holds pictures of its own: playing
-// 1080p, 15 threads peaked at 814 MiB where 2 took 322 MiB for the same CPU time, and 2 keep
-// up with 1080p30 even on two cores.
-int decoderThreads()
+// 1080p, 15 threads peaked at 814 MiB where 2 took 322 MiB. Handing frames between threads
+// costs CPU too: decoding the benchmark's 1080p30 H.264 took 11 % more CPU on 2 threads than
+// on one, 720p MPEG-4 part 2 twice as much; and one thread decodes 1080p30 H.264 in a seventh
+// of the time it has. So streams up to that pixel rate decode on one thread, faster ones on a
+// few, which keep up with 2160p30 even on two cores.
+int decoderThreadsFor(std::int64_t pixelsPerSecond)
 {
+    constexpr std::int64_t oneThreadKeepsUp = std::int64_t(1920) * 1088 * 30;
+    if (pixelsPerSecond <= oneThreadKeepsUp)
+        return 1;
     return std::clamp(int(g_get_num_processors()) / 8, 2, 4);
+}
+
+// Before the decoder opens its codec on the stream's format, which says its size and rate (30
+// frames a second where it gives none).
+GstPadProbeReturn threadsForStream(GstPad*, GstPadProbeInfo* info, gpointer decoder)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* stream = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+    int width = 0;
+    int height = 0;
+    int framesN = 0;
+    int framesD = 0;
+    if (!stream || !gst_structure_get_int(stream, "width", &width)
+        || !gst_structure_get_int(stream, "height", &height))
+        return GST_PAD_PROBE_OK;
+    double rate = 30;
+    if (gst_structure_get_fraction(stream, "framerate", &framesN, &framesD) && framesN > 0
+        && framesD > 0)
+        rate = double(framesN) / framesD;
+    const auto pixels = std::int64_t(double(width) * height * rate);
+    g_object_set(decoder, "max-threads", decoderThreadsFor(pixels), nullptr);
+    return GST_PAD_PROBE_OK;
 }
 
 void limitDecoderThreads(GstElement*, GstElement* element, gpointer)
 {
     const GParamSpec* threads =
         g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
-    if (threads && G_PARAM_SPEC_VALUE_TYPE(threads) == G_TYPE_INT)
-        g_object_set(element, "max-threads", decoderThreads(), nullptr);
+    if (!threads || G_PARAM_SPEC_VALUE_TYPE(threads) != G_TYPE_INT)
+        return;
+    g_object_set(element, "max-threads", 1, nullptr);
+    const GstPadHandle pad(gst_element_get_static_pad(element, "sink"));
+    if (pad)
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &threadsForStream,
+                          element, nullptr);
 }
 
 // The system's sink (playbin's own choice, autoaudiosink) or the one tests chose, behind a volume
@@ -214,7 +251,6 @@ void TFilterGraph::createPipeline()
     m_hasMedia = false;
     gst_bus_set_sync_handler(m_bus.get(), &TFilterGraph::onBusMessage, this, nullptr);
     m_relay->SetSink(m_frameSink);
-    m_relay->SetTargetSize(m_videoTargetSize);
     applyVolume();
 }
 
@@ -347,13 +383,6 @@ void TFilterGraph::waitForPreroll(const std::string& path)
                  static_cast<long long>(m_prerollTimeout.count()));
     abandonPipeline(path, prerollReturned);
     throw GraphFailure("The media did not become ready to play in time.", GraphCode::Failed);
-}
-
-void TFilterGraph::SetVideoTargetSize(QSize size)
-{
-    m_videoTargetSize = size;
-    if (m_relay)
-        m_relay->SetTargetSize(size);
 }
 
 void TFilterGraph::SetGraphVolume(std::int32_t volume)

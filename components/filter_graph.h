@@ -1,7 +1,7 @@
 #pragma once
 // The media graph: a GStreamer playbin whose video goes to an appsink (frames for the linked
-// frame sink, the video surface, at the size it paints them) and whose audio goes to the
-// system's sink.
+// frame sink, the video surface, which samples them to the size it paints them at) and whose
+// audio goes to the system's sink.
 //
 // Threads: every member is called on the GUI thread, and the clients hear of each operation
 // inside it. The bus is read on the GUI thread only: what it reports (the video size, a new
@@ -17,7 +17,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSize>
 
 #include <atomic>
 #include <chrono>
@@ -74,11 +73,6 @@ public:
     void Link(GraphClient* client);
     void Unlink(GraphClient* client);
 
-    // The size the linked surface paints the video at: frames come no larger than it (never
-    // larger than the video), sampled down before their colour conversion. Empty: the video's
-    // own size. A change hands the newest frame over again; it holds for later graphs too.
-    void SetVideoTargetSize(QSize size);
-
     // How long RenderMediaFile waits for the media to become playable; 10 s by default.
     std::chrono::milliseconds PrerollTimeout() const { return m_prerollTimeout; }
     void SetPrerollTimeout(std::chrono::milliseconds timeout) { m_prerollTimeout = timeout; }
@@ -122,7 +116,6 @@ private:
     unsigned m_renders = 0; // numbers each render's state change
     std::atomic<bool> m_drainQueued = false;
 
-    QSize m_videoTargetSize;
     std::int32_t m_volume = 10000;
     std::chrono::milliseconds m_prerollTimeout{10000};
     std::vector<GraphClient*> m_clients;

@@ -4,6 +4,7 @@
 #include "components/audio_level.h"
 #include "components/frame_relay.h"
 #include "components/graph_errors.h"
+#include "components/gui_thread.h"
 #include "components/playbin.h"
 #include "components/preroll.h"
 
@@ -27,18 +28,6 @@ EDirectShowException failureOf(GstMessage* error)
     return parsed ? GraphFailure(*parsed) : stateChangeFailure();
 }
 
-void logRemaining(GstBus* bus)
-{
-    while (GstMessageHandle message{gst_bus_pop(bus)})
-        LogBusMessage(message.get());
-}
-
-GstBusSyncReply keepSourceOnly(GstBus*, GstMessage* message, gpointer)
-{
-    KeepMessageSource(message);
-    return GST_BUS_PASS;
-}
-
 // The answer of a time query (gst_element_query_duration or _position) in 100 ns units.
 bool queryTime(GstElement* pipeline, gboolean (*query)(GstElement*, GstFormat, gint64*),
                std::int64_t& out)
@@ -52,8 +41,20 @@ bool queryTime(GstElement* pipeline, gboolean (*query)(GstElement*, GstFormat, g
 
 } // namespace
 
+// The handlers fill in the wait while it lasts.
+class TFilterGraph::Private::WaitScope {
+public:
+    WaitScope(Private& graph, BusWait& wait) : m_graph(graph) { m_graph.m_wait = &wait; }
+    ~WaitScope() { m_graph.m_wait = nullptr; }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+private:
+    Private& m_graph;
+};
+
 TFilterGraph::Private::Private(TFilterGraph& graph)
-    : m_graph(graph)
+    : m_graph(graph), m_bus(graph, [this](GstMessage* message) { handleMessage(message); })
 {
     gst_init(nullptr, nullptr);
 }
@@ -74,12 +75,10 @@ void TFilterGraph::Private::CreatePipeline()
         m_relay = nullptr;
         return;
     }
-    m_bus.reset(gst_element_get_bus(pipeline.get()));
     m_pipeline = std::move(pipeline);
+    m_bus.Watch(m_pipeline.get());
     ++m_generation;
-    m_drainQueued = false;
     m_hasMedia = false;
-    gst_bus_set_sync_handler(m_bus.get(), &Private::onBusMessage, this, nullptr);
     m_relay->SetSink(m_graph.m_frameSink);
     ApplyVolume();
 }
@@ -91,13 +90,12 @@ void TFilterGraph::Private::ReleasePipeline()
     m_relay->SetSink(nullptr);
     // Notifications end with the pipeline, but its errors are still told; the bus drops what it
     // holds once the pipeline is down.
-    logRemaining(m_bus.get());
+    m_bus.LogPending();
     gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
-    gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
+    m_bus.Release();
     ++m_generation;
     m_relay = nullptr;
     m_hasMedia = false;
-    m_bus.reset();
     m_pipeline.reset();
 }
 
@@ -106,8 +104,7 @@ void TFilterGraph::Private::ReleasePipeline()
 void TFilterGraph::Private::abandonPipeline(const std::string& path, bool prerollReturned)
 {
     m_relay->SetSink(nullptr);
-    gst_bus_set_sync_handler(m_bus.get(), &keepSourceOnly, nullptr, nullptr);
-    AbandonPipeline(std::move(m_pipeline), std::move(m_bus), m_renders, path, prerollReturned);
+    AbandonPipeline(std::move(m_pipeline), m_bus.HandOver(), m_renders, path, prerollReturned);
     m_relay = nullptr;
     CreatePipeline();
 }
@@ -115,7 +112,7 @@ void TFilterGraph::Private::abandonPipeline(const std::string& path, bool prerol
 // Going down to NULL empties the bus, so what it holds is handled first.
 void TFilterGraph::Private::DropMedia()
 {
-    drainBus();
+    m_bus.Drain();
     gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
     m_relay->ForgetFormat(); // the next media reports its size again
     m_hasMedia = false;
@@ -142,40 +139,33 @@ void TFilterGraph::Private::waitForPreroll(const std::string& path)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + m_graph.m_prerollTimeout;
-    const unsigned render = ++m_renders;
-    StartPreroll(m_pipeline.get(), render);
-    bool prerollReturned = false;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline
-                                                                               - Clock::now());
-        if (left.count() <= 0)
-            break;
-        const GstMessageHandle message(gst_bus_timed_pop(m_bus.get(), GstClockTime(left.count())));
-        if (!message)
-            continue;
-        handleMessage(message.get());
-        GstStateChangeReturn result = GST_STATE_CHANGE_ASYNC;
-        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
-            const EDirectShowException failure = failureOf(message.get());
-            DropMedia();
-            throw failure;
+    BusWait wait;
+    wait.render = ++m_renders;
+    StartPreroll(m_pipeline.get(), wait.render);
+    {
+        const WaitScope scope(*this, wait);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                deadline - Clock::now());
+            if (left.count() <= 0)
+                break;
+            const GstMessageHandle message = m_bus.Next(left);
+            if (!message)
+                continue;
+            handleMessage(message.get());
+            if (wait.failure)
+                break;
+            if (wait.prerolled)
+                return;
         }
-        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ASYNC_DONE
-            && GST_MESSAGE_SRC(message.get()) == GST_OBJECT(m_pipeline.get()))
-            return;
-        if (ParsePrerollReport(message.get(), render, result)) {
-            if (result == GST_STATE_CHANGE_FAILURE) {
-                DropMedia();
-                throw stateChangeFailure();
-            }
-            if (result != GST_STATE_CHANGE_ASYNC)
-                return; // prerolled at once: no ASYNC_DONE follows
-            prerollReturned = true;
-        }
+    }
+    if (wait.failure) {
+        DropMedia();
+        throw *wait.failure;
     }
     std::fprintf(stderr, "kestravel: the media did not preroll within %lld ms\n",
                  static_cast<long long>(m_graph.m_prerollTimeout.count()));
-    abandonPipeline(path, prerollReturned);
+    abandonPipeline(path, wait.callReturned);
     throw GraphFailure("The media did not become ready to play in time.", GraphCode::Failed);
 }
 
@@ -198,11 +188,17 @@ bool TFilterGraph::Private::ChangeState(GstState state)
 // The error that made a state change fail is on the bus already.
 void TFilterGraph::Private::failFromBus()
 {
-    while (GstMessageHandle message{gst_bus_pop(m_bus.get())}) {
-        handleMessage(message.get());
-        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
-            throw failureOf(message.get());
+    BusWait wait; // for the first error only
+    {
+        const WaitScope scope(*this, wait);
+        while (const GstMessageHandle message = m_bus.Next()) {
+            handleMessage(message.get());
+            if (wait.failure)
+                break;
+        }
     }
+    if (wait.failure)
+        throw *wait.failure;
     throw stateChangeFailure();
 }
 
@@ -233,50 +229,109 @@ void TFilterGraph::Private::SetFrameSink(FrameSink* sink)
         m_relay->SetSink(sink);
 }
 
-GstBusSyncReply TFilterGraph::Private::onBusMessage(GstBus*, GstMessage* message, gpointer self)
-{
-    KeepMessageSource(message);
-    auto* graph = static_cast<Private*>(self);
-    if (!graph->m_drainQueued.exchange(true))
-        QMetaObject::invokeMethod(
-            &graph->m_graph, [graph] { graph->drainBus(); }, Qt::QueuedConnection);
-    return GST_BUS_PASS;
-}
-
-void TFilterGraph::Private::drainBus()
-{
-    m_drainQueued = false;
-    if (!m_bus)
-        return;
-    while (GstMessageHandle message{gst_bus_pop(m_bus.get())})
-        handleMessage(message.get());
-}
-
 void TFilterGraph::Private::handleMessage(GstMessage* message)
 {
+    Q_ASSERT(OnGuiThread());
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+        onError(message);
+        break;
+    case GST_MESSAGE_WARNING:
+        onWarning(message);
+        break;
+    case GST_MESSAGE_ELEMENT:
+        onElement(message);
+        break;
+    case GST_MESSAGE_APPLICATION:
+        onApplication(message);
+        break;
+    case GST_MESSAGE_NEW_CLOCK:
+        onNewClock(message);
+        break;
+    case GST_MESSAGE_CLOCK_LOST:
+        onClockLost(message);
+        break;
+    case GST_MESSAGE_ASYNC_DONE:
+        onAsyncDone(message);
+        break;
+    default:
+        break;
+    }
+}
+
+// Written to stderr; a wait ends with the first one.
+void TFilterGraph::Private::onError(GstMessage* message)
+{
     LogBusMessage(message);
-    const bool fromPipeline = GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline.get());
+    if (m_wait && !m_wait->failure)
+        m_wait->failure = failureOf(message);
+}
+
+void TFilterGraph::Private::onWarning(GstMessage* message)
+{
+    LogBusMessage(message);
+}
+
+// A missing plug-in is written to stderr; other element messages are not ours.
+void TFilterGraph::Private::onElement(GstMessage* message)
+{
+    LogBusMessage(message);
+}
+
+// Ours: a new video size from the frame relay, and the reports of the preroll calls.
+void TFilterGraph::Private::onApplication(GstMessage* message)
+{
     int width = 0;
     int height = 0;
+    GstStateChangeReturn result = GST_STATE_CHANGE_ASYNC;
     if (ParseVideoSizeMessage(message, width, height)) {
         deliver([this, width, height] {
             if (m_graph.OnGraphVideoSizeChanged)
                 m_graph.OnGraphVideoSizeChanged(std::uint16_t(width), std::uint16_t(height));
         });
-    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_NEW_CLOCK && fromPipeline) {
-        deliver([this] {
-            m_graph.tellClients(&GraphClient::ClockChanged);
-            if (m_graph.OnGraphClockChanged)
-                m_graph.OnGraphClockChanged();
-        });
-    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_CLOCK_LOST && fromPipeline) {
-        // The clock's provider went (an audio device): a pause and a run pick a new one. Only
-        // while the graph is meant to play, or a pause made meanwhile would be undone.
-        if (GST_STATE_TARGET(m_pipeline.get()) == GST_STATE_PLAYING) {
-            gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
-            gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
+    } else if (m_wait && ParsePrerollReport(message, m_wait->render, result)) {
+        if (result == GST_STATE_CHANGE_FAILURE) {
+            if (!m_wait->failure)
+                m_wait->failure = stateChangeFailure();
+        } else if (result != GST_STATE_CHANGE_ASYNC) {
+            m_wait->prerolled = true; // prerolled at once: no ASYNC_DONE follows
+        } else {
+            m_wait->callReturned = true;
         }
     }
+}
+
+void TFilterGraph::Private::onNewClock(GstMessage* message)
+{
+    if (!fromPipeline(message))
+        return;
+    deliver([this] {
+        m_graph.tellClients(&GraphClient::ClockChanged);
+        if (m_graph.OnGraphClockChanged)
+            m_graph.OnGraphClockChanged();
+    });
+}
+
+// The clock's provider went (an audio device): a pause and a run pick a new one. Only while the
+// pipeline is meant to play, or a pause made meanwhile would be undone.
+void TFilterGraph::Private::onClockLost(GstMessage* message)
+{
+    if (!fromPipeline(message) || GST_STATE_TARGET(m_pipeline.get()) != GST_STATE_PLAYING)
+        return;
+    gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
+    gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
+}
+
+// The whole pipeline prerolled: what a render waits for.
+void TFilterGraph::Private::onAsyncDone(GstMessage* message)
+{
+    if (m_wait && fromPipeline(message))
+        m_wait->prerolled = true;
+}
+
+bool TFilterGraph::Private::fromPipeline(GstMessage* message) const
+{
+    return GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline.get());
 }
 
 // Events run from the event loop, never inside the graph operation that popped their message,

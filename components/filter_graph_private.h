@@ -5,11 +5,12 @@
 
 #include "components/exceptions.h"
 #include "components/filter_graph.h"
+#include "components/graph_bus.h"
 #include "components/gst_handles.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class FrameRelay;
@@ -43,21 +44,38 @@ public:
     static std::string& AudioSinkForTests();
 
 private:
+    // What an operation that reads the bus itself waits for; the handlers fill it in.
+    struct BusWait {
+        unsigned render = 0;      // the render whose preroll report counts; 0: none does
+        bool prerolled = false;    // ready to play
+        bool callReturned = false; // the preroll call has reported (it went on asynchronously)
+        std::optional<EDirectShowException> failure;
+    };
+    class WaitScope;
+
     void abandonPipeline(const std::string& path, bool prerollReturned);
     void waitForPreroll(const std::string& path);
     [[noreturn]] void failFromBus();
 
-    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
-    void drainBus();
+    // One handler per message type; each one logs what it must (errors, warnings, missing
+    // plug-ins) and hands events to the window through deliver.
     void handleMessage(GstMessage* message);
+    void onError(GstMessage* message);
+    void onWarning(GstMessage* message);
+    void onElement(GstMessage* message);
+    void onApplication(GstMessage* message);
+    void onNewClock(GstMessage* message);
+    void onClockLost(GstMessage* message);
+    void onAsyncDone(GstMessage* message);
+    bool fromPipeline(GstMessage* message) const;
     void deliver(std::function<void()> event);
 
     TFilterGraph& m_graph;
+    GraphBus m_bus;
     GstElementHandle m_pipeline;
-    GstBusHandle m_bus;
     FrameRelay* m_relay = nullptr; // owned by the pipeline's video sink
     bool m_hasMedia = false;       // a file rendered into this pipeline
     std::uint64_t m_generation = 0;
     unsigned m_renders = 0; // numbers each render's preroll call
-    std::atomic<bool> m_drainQueued = false;
+    BusWait* m_wait = nullptr;
 };

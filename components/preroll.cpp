@@ -48,7 +48,7 @@ void awaitPrerollCall(GstBus* bus, guint render, const std::string& path)
     constexpr std::chrono::milliseconds turn{100};
     for (;;) {
         {
-            const FifoHold hold(path);
+            const FIFOHold hold(path);
             if (prerollReturns(bus, render, turn))
                 return;
         }

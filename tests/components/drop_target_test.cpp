@@ -138,4 +138,4 @@ private slots:
 };
 
 QTEST_MAIN(DropTargetTest)
-#include "test_drop_target.moc"
+#include "drop_target_test.moc"

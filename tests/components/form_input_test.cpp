@@ -230,4 +230,4 @@ private slots:
 };
 
 QTEST_MAIN(FormInputTest)
-#include "test_form_input.moc"
+#include "form_input_test.moc"

@@ -121,4 +121,4 @@ private slots:
 };
 
 QTEST_MAIN(VolumeSliderTest)
-#include "test_volume_slider.moc"
+#include "volume_slider_test.moc"

@@ -154,4 +154,4 @@ private slots:
 };
 
 QTEST_MAIN(PopupMenuTest)
-#include "test_popup_menu.moc"
+#include "popup_menu_test.moc"

@@ -9,8 +9,8 @@ namespace {
 
 // Texts up to this long are measured once per font and remembered; longer ones only as far as
 // the line needs them.
-constexpr std::size_t rememberedLength = 32;
-constexpr std::size_t firstMeasuredLength = 256;
+constexpr std::size_t RememberedLength = 32;
+constexpr std::size_t FirstMeasuredLength = 256;
 
 QString rawString(std::u16string_view text)
 {
@@ -80,14 +80,14 @@ int CaptionTextWidth(CaptionMeasuredFont& font, std::u16string_view text, int li
             known = font.metrics.horizontalAdvance(rawString(text)) + 1;
         return known - 1;
     }
-    if (text.size() <= rememberedLength) {
+    if (text.size() <= RememberedLength) {
         if (const auto known = font.widths.find(text); known != font.widths.end())
             return known->second;
         const int width = font.metrics.horizontalAdvance(rawString(text));
         font.widths.emplace(text, width);
         return width;
     }
-    for (std::size_t length = firstMeasuredLength;; length *= 2) {
+    for (std::size_t length = FirstMeasuredLength;; length *= 2) {
         if (length >= text.size())
             return font.metrics.horizontalAdvance(rawString(text));
         const int width = font.metrics.horizontalAdvance(rawString(text.substr(0, length)));
@@ -98,7 +98,7 @@ int CaptionTextWidth(CaptionMeasuredFont& font, std::u16string_view text, int li
 
 QString CaptionTextCovering(CaptionMeasuredFont& font, const QString& text, int width)
 {
-    for (qsizetype length = firstMeasuredLength; length < text.size(); length *= 2) {
+    for (qsizetype length = FirstMeasuredLength; length < text.size(); length *= 2) {
         if (font.metrics.horizontalAdvance(text.left(length)) > width + 2 * font.font.pixelSize())
             return text.left(length);
     }

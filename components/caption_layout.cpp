@@ -9,23 +9,23 @@
 
 namespace {
 
-constexpr int leftEdge = 1;
-constexpr char16_t blank = u' ';
+constexpr int LeftEdge = 1;
+constexpr char16_t Blank = u' ';
 
 // Where the run of blanks, or of other characters, that begins at from ends.
 std::size_t runEnd(std::u16string_view text, std::size_t from)
 {
-    const bool isBlank = text[from] == blank;
+    const bool isBlank = text[from] == Blank;
     std::size_t end = from + 1;
-    while (end < text.size() && (text[end] == blank) == isBlank)
+    while (end < text.size() && (text[end] == Blank) == isBlank)
         ++end;
     return end;
 }
 
 // A run of text longer than this is left to the token path: measuring it needs all of it.
-constexpr std::size_t longestSkimmedRun = 4096;
+constexpr std::size_t LongestSkimmedRun = 4096;
 // A line start is remembered every so many lines, to lay out again from near the rows.
-constexpr std::size_t checkpointSpacing = 256;
+constexpr std::size_t CheckpointSpacing = 256;
 
 std::u16string_view viewOf(const QString& text)
 {
@@ -107,18 +107,18 @@ struct Line {
 int lineLeft(const Line& line, int labelWidth)
 {
     const int width = line.pieces.width;
-    const int available = labelWidth - leftEdge;
+    const int available = labelWidth - LeftEdge;
     if (width > available)
-        return leftEdge;
+        return LeftEdge;
     switch (line.alignment) {
     case CaptionAlignment::Center:
-        return leftEdge + (available - width) / 2;
+        return LeftEdge + (available - width) / 2;
     case CaptionAlignment::Right:
         return labelWidth - width;
     case CaptionAlignment::Left:
         break;
     }
-    return leftEdge;
+    return LeftEdge;
 }
 
 int blockTop(int blockHeight, int labelHeight, TVAlignment alignment)
@@ -149,7 +149,7 @@ struct LineSkim {
     {
         for (const char16_t character : text) {
             widthBound += font.characterBound(character);
-            if (character == blank) {
+            if (character == Blank) {
                 // Blanks count towards the height only where a word follows them on the line.
                 blanksHeight = std::max(blanksHeight, em);
                 inWord = false;
@@ -210,7 +210,7 @@ public:
 
     LineBuilder(CaptionFonts& fonts, CaptionMarkupReader& reader, const Setup& setup)
         : m_fonts(fonts), m_reader(reader), m_labelSize(setup.labelSize),
-          m_available(setup.labelSize.width() - leftEdge), m_offset(setup.offset), m_rows(setup.rows),
+          m_available(setup.labelSize.width() - LeftEdge), m_offset(setup.offset), m_rows(setup.rows),
           m_stopBelowRows(setup.stopBelowRows), m_checkpoints(setup.checkpoints)
     {
     }
@@ -226,7 +226,7 @@ public:
         m_layout.linesDrawn = from.linesDrawn;
         m_alignment = from.alignment;
         if (m_checkpoints)
-            m_nextCheckpoint = from.linesClosed + checkpointSpacing;
+            m_nextCheckpoint = from.linesClosed + CheckpointSpacing;
         beginLine(from.reader.style);
     }
 
@@ -241,7 +241,7 @@ public:
         const std::u16string_view characters = viewOf(text);
         std::size_t pos = 0;
         while (pos < characters.size() && !m_done) {
-            const bool isBlank = characters[pos] == blank;
+            const bool isBlank = characters[pos] == Blank;
             const std::size_t end = runEnd(characters, pos);
             QString piece = text.mid(qsizetype(pos), qsizetype(end - pos));
             addRun(run, isBlank, characters.substr(pos, end - pos), &piece);
@@ -402,7 +402,7 @@ private:
         const RunStyle run{&m_fonts(style), emThirds(style), style.color, style.shadow};
         std::size_t pos = 0;
         while (pos < text.size()) {
-            const bool isBlank = text[pos] == blank;
+            const bool isBlank = text[pos] == Blank;
             const std::size_t end = runEnd(text, pos);
             const std::u16string_view part = text.substr(pos, end - pos);
             pos = end;
@@ -423,7 +423,7 @@ private:
                 m_run.characters.clear();
             }
             if (m_run.measured) {
-                if (m_run.characters.size() + part.size() > longestSkimmedRun)
+                if (m_run.characters.size() + part.size() > LongestSkimmedRun)
                     return goBack();
                 m_run.characters.append(part);
             }
@@ -499,7 +499,7 @@ private:
         if (m_linesClosed < m_nextCheckpoint || m_done)
             return;
         m_checkpoints->push_back({m_reader.LineStart(), m_blockHeight, m_linesClosed, m_layout.linesDrawn, m_alignment});
-        m_nextCheckpoint = m_linesClosed + checkpointSpacing;
+        m_nextCheckpoint = m_linesClosed + CheckpointSpacing;
     }
 
     void finishWord()
@@ -576,7 +576,7 @@ private:
     const bool m_stopBelowRows;
     std::vector<Checkpoint>* const m_checkpoints;
     // None are remembered without a place for them.
-    std::size_t m_nextCheckpoint = m_checkpoints ? checkpointSpacing : std::numeric_limits<std::size_t>::max();
+    std::size_t m_nextCheckpoint = m_checkpoints ? CheckpointSpacing : std::numeric_limits<std::size_t>::max();
     CaptionLayout m_layout;
     std::size_t m_linesClosed = 0;
     bool m_leftOut = false;

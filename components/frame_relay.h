@@ -1,12 +1,8 @@
 #pragma once
 // The video sink's side of the graph, on the streaming thread: each decoded frame goes to the
-// frame sink as a QImage in packed 32-bit RGB, and each new video size is posted on the
-// pipeline's bus, so the GUI thread hears of it in order with the graph's other messages.
-//
-// Frames come at most at the size the surface paints them (the target size): a 1080p frame
-// shown at 960 x 540 is sampled down first, nearest pixel as the surface's own scaling does, and
-// only what is shown goes through GStreamer's colour conversion, the costliest step after
-// decoding.
+// frame sink as a VideoFrame, kept in the decoder's format where libyuv converts it at paint
+// time, else converted to RGB here; each new video size is posted on the pipeline's bus, so the
+// GUI thread hears of it in order with the graph's other messages.
 
 #include "components/graph_client.h"
 #include "components/gst_handles.h"
@@ -18,7 +14,6 @@
 
 #include <memory>
 #include <mutex>
-#include <vector>
 
 class FrameRelay {
 public:
@@ -30,10 +25,6 @@ public:
     void SetSink(FrameSink* sink);
     // Only while the pipeline is down (no streaming thread runs).
     void ForgetFormat();
-    // GUI thread. Frames come no larger than this on either side (and never larger than the
-    // video); empty: the video's own size. When it changes the newest frame is handed over
-    // again at the new size, so a paused picture follows the surface.
-    void SetTargetSize(QSize size);
 
     FrameRelay(const FrameRelay&) = delete;
     FrameRelay& operator=(const FrameRelay&) = delete;
@@ -55,33 +46,19 @@ private:
     static void destroy(gpointer self);
     void deliver(GstAppSink* appsink, GstSampleHandle sample);
     bool takeCaps(GstAppSink* appsink, GstCaps* caps);
-    QSize frameSize() const; // for the current format and target size
-    void present();          // m_sample, to the sink
-    QImage render(GstBuffer* buffer);
-    bool convert(const GstVideoFrame& from, const GstVideoInfo& fromInfo, QImage& image);
-    void prepareConverters(const GstVideoInfo& from, QSize size);
+    VideoFrame frameOf(GstBuffer* buffer);
+    VideoFrame converted(GstBuffer* buffer);
 
-    // Guards everything below: frames are made on the streaming thread, and again on the GUI
-    // thread when the target size changes.
+    // Guards everything below: frames are made on the streaming thread, the sink is set on the
+    // GUI thread.
     std::mutex m_mutex;
     FrameSink* m_sink = nullptr;
-    QSize m_targetSize;
-    GstSampleHandle m_sample; // the newest frame
-    QSize m_presentedSize;
 
     GstCapsHandle m_caps;
     GstVideoInfo m_info{};
     QSize m_pictureAspect;
     QSize m_reportedSize;
-
-    // The sampled-down frame, and the converters from it to RGB: one, or two through an 8-bit
-    // format where GStreamer's direct way from a deeper one is slow.
-    std::vector<guint8> m_sampled;
-    std::vector<guint8> m_intermediate;
-    GstVideoInfo m_convertedFrom{};
-    QSize m_convertedSize;
-    GstVideoInfo m_intermediateInfo{};
-    ConverterHandle m_toIntermediate;
+    // For the formats and colour matrices that libyuv lacks: GStreamer's converter to RGB.
     ConverterHandle m_toRgb;
 };
 

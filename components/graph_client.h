@@ -2,8 +2,7 @@
 // What the media graph tells the components linked to it (the video surface, the seek bar).
 // All calls come on the GUI thread, except FrameSink::PresentFrame.
 
-#include <QImage>
-#include <QSize>
+#include "components/video_frame.h"
 
 class TFilterGraph;
 
@@ -27,7 +26,6 @@ public:
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    // pictureAspect: the shape the picture is shown in (width : height), in lowest terms: the
-    // stream's size in pixels times its pixel aspect ratio.
-    virtual void PresentFrame(QImage frame, QSize pictureAspect) = 0;
+    // The newest picture, with the shape it is shown in.
+    virtual void PresentFrame(VideoFrame frame) = 0;
 };

@@ -3,6 +3,7 @@
 #include "components/application.h"
 #include "components/filter_graph.h"
 #include "components/full_screen_window.h"
+#include "components/gui_thread.h"
 #include "components/popup_menu.h"
 #include "components/tab_order.h"
 
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
@@ -91,7 +93,7 @@ void TDSVideoWindowEx2::LeaveFullScreen()
         raiseColorKeyChanged();
     // After the event, so its handler still sees the state from before the move.
     m_overlayShown = true;
-    repaintWithSeeThrough();
+    update();
 }
 
 void TDSVideoWindowEx2::moveOnto(QWidget* parent)
@@ -108,7 +110,7 @@ void TDSVideoWindowEx2::SetAspectRatio(TAspectRatio mode)
 {
     m_aspectRatio = mode;
     if (m_overlayInUse)
-        repaintWithSeeThrough();
+        update();
 }
 
 QRect TDSVideoWindowEx2::VideoRect() const
@@ -118,9 +120,9 @@ QRect TDSVideoWindowEx2::VideoRect() const
 
 QRect TDSVideoWindowEx2::videoRectFor(const Frame& frame) const
 {
-    const QSize& aspect = frame.pictureAspect;
+    const QSize aspect = frame.picture.PictureAspect();
     const bool aspectKnown = aspect.width() > 0 && aspect.height() > 0;
-    return VideoRectFor(m_aspectRatio, size(), aspectKnown ? aspect : frame.image.size());
+    return VideoRectFor(m_aspectRatio, size(), aspectKnown ? aspect : frame.picture.Size());
 }
 
 TDSVideoWindowEx2::Frame TDSVideoWindowEx2::currentFrame() const
@@ -132,27 +134,27 @@ TDSVideoWindowEx2::Frame TDSVideoWindowEx2::currentFrame() const
 void TDSVideoWindowEx2::clearFrame()
 {
     std::lock_guard lock(m_frameMutex);
-    m_frame.image = QImage();
-    m_frame.pictureAspect = QSize();
+    m_frame.picture = VideoFrame();
 }
 
-void TDSVideoWindowEx2::PresentFrame(QImage frame, QSize pictureAspect)
+void TDSVideoWindowEx2::PresentFrame(VideoFrame frame)
 {
     {
         std::lock_guard lock(m_frameMutex);
-        m_frame.image.swap(frame);
-        m_frame.pictureAspect = pictureAspect;
+        std::swap(m_frame.picture, frame);
         ++m_frame.serial;
     }
     ++m_framesPresented;
     // One queued repaint at a time: a slow GUI thread skips frames instead of piling up calls.
-    // The old frame (now in `frame`) is released here, off the GUI thread.
+    // It paints and flushes at once, rather than through an update request of its own: one
+    // hop from the frame's due time to the screen. The old frame (now in `frame`) is released
+    // here, off the GUI thread.
     if (!m_repaintQueued.exchange(true)) {
         QMetaObject::invokeMethod(
             this,
             [this] {
                 m_repaintQueued = false;
-                repaintWithSeeThrough();
+                repaint();
             },
             Qt::QueuedConnection);
     }
@@ -160,28 +162,38 @@ void TDSVideoWindowEx2::PresentFrame(QImage frame, QSize pictureAspect)
 
 void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
 {
+    Q_ASSERT(OnGuiThread());
     HandleGuarded([&] {
         QPainter painter(this);
-        const QRect area = event->rect();
+        // The see-through controls are painted over this in the same pass: those in the key
+        // show what is painted here, the others cover their part whole.
+        QRegion keyed;
+        QRegion covered;
+        seeThroughAreas(keyed, covered);
+        const QRegion area = event->region().subtracted(covered);
+        const auto fill = [&](const QRegion& region, const QColor& colour) {
+            for (const QRect& rect : region)
+                painter.fillRect(rect, colour);
+        };
         if (!videoShown()) {
-            painter.fillRect(area, ToQColor(Color()));
+            fill(area.subtracted(keyed), ToQColor(Color()));
+            fill(area.intersected(keyed), ToQColor(OverlayColorKey()));
             return;
         }
         // Two layers: the surface colour, then the key (with the video on it) in the video
-        // rectangle. Where the frame covers the key the key is never seen, so it is not filled.
+        // rectangle; so the key is seen in the bars only under the controls in it. Where the
+        // frame covers the key the key is never seen, so it is not filled; before the first
+        // frame the video is black, as an overlay with nothing to show is.
         const Frame frame = currentFrame();
         const QRect videoRect = videoRectFor(frame);
-        for (const QRect& bar : QRegion(area).subtracted(videoRect))
-            painter.fillRect(bar, ToQColor(Color()));
-        if (frame.image.isNull()) {
-            painter.fillRect(area & videoRect, ToQColor(OverlayColorKey()));
+        const QRegion bars = area.subtracted(videoRect);
+        fill(bars.subtracted(keyed), ToQColor(Color()));
+        fill(bars.intersected(keyed), ToQColor(OverlayColorKey()));
+        if (frame.picture.IsNull()) {
+            fill(area.intersected(videoRect), Qt::black);
             return;
         }
-        painter.drawImage(videoRect, frame.image);
-        // Frames come at the size they are painted at (in device pixels), so most paints only
-        // copy.
-        if (m_graph)
-            m_graph->SetVideoTargetSize((QSizeF(videoRect.size()) * devicePixelRatioF()).toSize());
+        paintVideo(painter, frame.picture, videoRect, area);
         if (frame.serial != m_lastShownSerial) {
             m_lastShownSerial = frame.serial;
             ++m_framesShown;
@@ -189,50 +201,66 @@ void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
     });
 }
 
-void TDSVideoWindowEx2::PaintVideoUnder(QPainter& painter, const QWidget* child,
-                                        const QRect& childRect) const
+// Straight into the image the painter paints on where it is one (the window's backing store),
+// within the painter's system clip, the region being painted; on any other device through an
+// image of the painted part.
+void TDSVideoWindowEx2::paintVideo(QPainter& painter, const VideoFrame& frame,
+                                   const QRect& videoRect, const QRegion& area)
 {
-    painter.fillRect(childRect, ToQColor(OverlayColorKey()));
-    if (!videoShown() || !isAncestorOf(child))
+    QRegion shown = area.intersected(videoRect);
+    if (painter.hasClipping())
+        shown &= painter.clipRegion();
+    if (shown.isEmpty())
         return;
-    const Frame frame = currentFrame();
-    if (frame.image.isNull())
-        return;
-    const QRect videoRect = videoRectFor(frame).translated(-child->mapTo(this, QPoint(0, 0)));
+    QPaintEngine* engine = painter.paintEngine();
+    auto* image = engine ? dynamic_cast<QImage*>(engine->paintDevice()) : nullptr;
+    const QTransform& toDevice = painter.deviceTransform();
+    if (image && image->isDetached() && toDevice.type() <= QTransform::TxScale) {
+        QRegion onDevice = toDevice.map(shown);
+        if (!engine->systemClip().isEmpty())
+            onDevice &= engine->systemClip();
+        if (frame.PaintInto(*image, toDevice.mapRect(videoRect), onDevice))
+            return;
+    }
+    const QRect bounds = shown.boundingRect();
+    QImage part(bounds.size(), QImage::Format_RGB32);
+    frame.PaintInto(part, videoRect.translated(-bounds.topLeft()),
+                    shown.translated(-bounds.topLeft()));
     painter.save();
-    // The same target rectangle as the surface's own paint, clipped: the seams match.
-    painter.setClipRect(childRect & videoRect, Qt::IntersectClip);
-    painter.drawImage(videoRect, frame.image);
+    painter.setClipRegion(shown, Qt::IntersectClip);
+    painter.drawImage(bounds.topLeft(), part);
     painter.restore();
 }
 
 std::function<bool(QPainter&, const QRect&)>
 TDSVideoWindowEx2::SeeThroughPainter(TControlBase* control)
 {
+    // Transparent, so that Qt paints the surface under it whenever it repaints, and the
+    // surface's repaints take it along.
+    control->widget()->setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_seeThrough.push_back({control->widget(), control});
-    return [this, control](QPainter& painter, const QRect& area) {
-        if (control->Color() != OverlayColorKey())
-            return false;
-        PaintVideoUnder(painter, control->widget(), area);
-        return true;
-    };
+    return [control](QPainter&, const QRect&) { return control->Color() == ColorKey; };
 }
 
-void TDSVideoWindowEx2::repaintWithSeeThrough()
+void TDSVideoWindowEx2::seeThroughAreas(QRegion& keyed, QRegion& covered) const
 {
-    update();
-    // Qt repaints an opaque widget without its opaque children; these depend on what lies under
-    // them, so they are told themselves.
     for (const SeeThroughChild& child : m_seeThrough) {
-        if (child.widget && child.widget->isVisible() && child.control->Color() == ColorKey)
-            child.widget->update();
+        const QWidget* widget = child.widget;
+        if (!widget || !isAncestorOf(widget) || !widget->isVisibleTo(this))
+            continue;
+        QRect shown(widget->mapTo(this, QPoint(0, 0)), widget->size());
+        for (const QWidget* up = widget->parentWidget(); up && up != this; up = up->parentWidget())
+            shown &= QRect(up->mapTo(this, QPoint(0, 0)), up->size());
+        (child.control->Color() == ColorKey ? keyed : covered) += shown;
     }
+    // A control in another colour lying over one in the key covers it.
+    keyed -= covered;
 }
 
 void TDSVideoWindowEx2::setOverlayInUse(bool inUse)
 {
     m_overlayInUse = inUse;
-    repaintWithSeeThrough();
+    update();
 }
 
 void TDSVideoWindowEx2::raiseColorKeyChanged()
@@ -270,7 +298,7 @@ void TDSVideoWindowEx2::AboutToPlay()
     if (!m_overlayInUse)
         return;
     m_overlayShown = true;
-    repaintWithSeeThrough();
+    update();
 }
 
 void TDSVideoWindowEx2::AboutToPause()
@@ -283,7 +311,7 @@ void TDSVideoWindowEx2::AboutToStop()
     if (!m_overlayInUse)
         return;
     m_overlayShown = false;
-    repaintWithSeeThrough();
+    update();
 }
 
 void TDSVideoWindowEx2::ClockChanged()

@@ -4,7 +4,8 @@
 // clicks and typed characters.
 //
 // Threads: everything runs on the GUI thread except PresentFrame, which only swaps the frame into
-// a guarded slot and queues a repaint.
+// a guarded slot and queues a repaint. The frame is sampled and converted as it is painted,
+// straight into the window's backing store, which goes to the screen as it is.
 //
 // Our compositor plays the part of the overlay: the overlay is "in use" while the current graph
 // has a video stream that we paint (RenderDone(true)), and its colour key is fixed.
@@ -13,7 +14,6 @@
 #include "components/graph_client.h"
 #include "components/letterbox.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -67,14 +67,12 @@ public:
     // size when the stream gives none); the whole area before the first frame or in rmStretch.
     QRect VideoRect() const;
 
-    // For a child (any descendant) whose colour is OverlayColorKey(): paints childRect (in the
-    // child's coordinates) in the key, with the video over the part inside the video rectangle
-    // while the overlay is shown and in use. So the video shows through the child.
-    void PaintVideoUnder(QPainter& painter, const QWidget* child, const QRect& childRect) const;
-    // A BackgroundPainter for a TPanel or THTMLStaticText lying on the surface: while the
-    // control's Color() is the key it paints the video under it and returns true; otherwise it
-    // returns false and the control fills in its colour as usual.
-    // The surface also repaints the control whenever the video under it changes.
+    // A BackgroundPainter for a TPanel or THTMLStaticText lying on the surface (any
+    // descendant), which it makes transparent: while the control's Color() is the key it paints
+    // nothing and returns true, and the surface's own paint beneath it shows the key, with the
+    // video over the part inside the video rectangle while the overlay is shown and in use; so
+    // the video shows through the control, in one paint. Otherwise it returns false and the
+    // control fills in its colour as usual, over a part the surface leaves unpainted.
     std::function<bool(QPainter&, const QRect&)> SeeThroughPainter(TControlBase* control);
 
     // Counts for the playback benchmark: frames handed over, and frames painted at least once.
@@ -108,7 +106,7 @@ public:
     void ClockChanged() override;
 
     // FrameSink, on a streaming thread.
-    void PresentFrame(QImage frame, QSize pictureAspect) override;
+    void PresentFrame(VideoFrame frame) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -120,17 +118,20 @@ protected:
 
 private:
     struct Frame {
-        QImage image;
-        QSize pictureAspect;
+        VideoFrame picture;
         std::uint64_t serial = 0;
     };
 
     Frame currentFrame() const;
     void clearFrame();
     QRect videoRectFor(const Frame& frame) const;
+    // The part of area inside videoRect (painter coordinates), from frame.
+    static void paintVideo(QPainter& painter, const VideoFrame& frame, const QRect& videoRect,
+                           const QRegion& area);
     bool videoShown() const { return m_overlayShown && m_overlayInUse; }
+    // Where the see-through controls lie (surface coordinates): in the key, and in another colour.
+    void seeThroughAreas(QRegion& keyed, QRegion& covered) const;
     void setOverlayInUse(bool inUse);
-    void repaintWithSeeThrough();
     void raiseColorKeyChanged();
     void moveOnto(QWidget* parent);
     bool uncoveredAt(const QPointF& position) const;

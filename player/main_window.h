@@ -94,13 +94,13 @@ public:
 
 private:
     // form_resource.cpp
-    void LoadFormResource();
-    void BuildComponents();
-    void BuildMenu();
-    void BindEvents();
+    void loadFormResource();
+    void buildComponents();
+    void buildMenu();
+    void bindEvents();
 
     // The open commands' common part: subtitles beside the file, then the file itself.
-    void OpenMediaFile(const std::string& path);
+    void openMediaFile(const std::string& path);
 
     // The caption that ShowCaption last handed to the label, while the label's markup serial is
     // the one it had then: the block text it came from, known by where its bytes lie (the texts

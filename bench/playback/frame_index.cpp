@@ -8,8 +8,9 @@ namespace {
 
 constexpr int kSourceWidth = 1920;
 constexpr double kStripCentre = 960;     // source x
-constexpr int kScrollPerFrame = 4;       // source pixels
+constexpr int kScrollPerFrame = 8;       // source pixels
 constexpr int kBars = 7;
+static_assert(kSourceWidth / kScrollPerFrame == ClipFramesPerCycle);
 
 // Each channel on or off; the bars are full-intensity colours.
 int ColourCode(std::uint32_t pixel)
@@ -95,6 +96,6 @@ std::optional<int> ClipFrameIndex(const std::vector<std::uint32_t>& pixels)
         scrollSum += scroll;
     }
     const double scroll = scrollSum / double(edges.size());
-    const int frames = kSourceWidth / kScrollPerFrame;
+    const int frames = ClipFramesPerCycle;
     return (int(std::lround(scroll / kScrollPerFrame)) % frames + frames) % frames;
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Driver for playback_probe: opens CLIP in the running player as a user does, then sizes the
-# window to WIDTH x HEIGHT. Right click on the video, "파일 열기" (the first item), the path typed
+# Driver for playback_probe: opens CLIP in the running player as a user does, then, when they are
+# given, sizes the window to WIDTH x HEIGHT; without them the player keeps the size it gives
+# itself. Right click on the video, "파일 열기" (the first item), the path typed
 # into the file dialog, Enter; SIGUSR1 tells the probe the moment Enter went in.
 # Environment from the probe: KV_WINDOW (main window), KV_PROBE_PID, KV_EVENTS (its event log:
 # "map ID OVERRIDE X Y W H", "unmap ID", "configure ID X Y W H", "paint ...").
-# Usage: open_in_kestravel.sh CLIP WIDTH HEIGHT
+# Usage: open_in_kestravel.sh CLIP [WIDTH HEIGHT]
 set -euo pipefail
-clip=$1 width=$2 height=$3
+clip=$1 width=${2:-} height=${3:-}
 
 fail() { echo "open_in_kestravel.sh: $*" >&2; exit 1; }
 events() { wc -l <"$KV_EVENTS"; }
@@ -44,6 +45,7 @@ wait_for 20 "\$1 == \"unmap\" && \$2 == $dialog" "$from" >/dev/null || fail "the
 # are on the screen, we size it as a user would with the window border.
 entered=$from
 wait_for 20 '$1 == "paint"' "$entered" >/dev/null || fail "no frame painted"
+[[ -n $width ]] || exit 0
 wait_for 2 "\$1 == \"configure\" && \$2 == $KV_WINDOW && \$5 > $width" "$entered" >/dev/null || true
 from=$(events)
 xdotool windowsize "$KV_WINDOW" "$width" "$height"

@@ -5,10 +5,18 @@
 //                   been chosen) -> the first paint of a clip frame over the window
 //   frames_shown    how many of the clip's frames were painted over the window, each read back
 //                   from the screen by its number (frame_index.h), from the first frame for the
-//                   clip's length + 0.5 s
+//                   clip's length + 0.5 s; the picture repeats, and which repeat a paint shows is
+//                   told by when it comes: the one nearest the frame due then (--fps a second on
+//                   from the frame shown before)
 //   frames_dropped  expected frames - frames shown (never below 0)
 //   paints          every paint of a frame over the window in that time, repaints included
 //   missing_frames  the numbers of the first ten frames never shown, or "none"
+//   jitter_p99_ms   99th percentile of how far each interval between two frames shown one after
+//                   the other (frame n, then n + 1) is from one frame's time, 1 / --fps
+//   stall_ms        the longest time between two new frames on the screen, once the first
+//                   second of playback has been shown
+//   start_stall_ms  the same within the first second, where a player may start over (Kestravel
+//                   seeks back to the start when the graph reports its first clock)
 //   cpu_per_s       the player's utime+stime per second of playback, over the CPU window: from the
 //                   first frame (and the driver's end) to --cpu-window seconds after the first frame
 //   xserver_cpu_per_s  the same for the X server (--server-pid), which does the final copies
@@ -21,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +46,10 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Options {
-    int expectedFrames = 300;
-    double clipSeconds = 10;
-    double cpuWindowSeconds = 9.5;   // the reference players quit at the clip's end
+    int expectedFrames = 900;
+    double clipSeconds = 30;
+    double fps = 30;
+    double cpuWindowSeconds = 29.5;   // the reference players quit at the clip's end
     std::string driver;              // run once the window is mapped; see first_frame_ms
     std::string eventsPath;          // map/unmap/configure/paint lines, for the driver and for us
     pid_t serverPid = 0;
@@ -49,7 +59,7 @@ struct Options {
 [[noreturn]] void Usage()
 {
     std::fprintf(stderr,
-        "usage: playback_probe [--frames N] [--seconds S] [--cpu-window S] [--driver CMD]\n"
+        "usage: playback_probe [--frames N] [--seconds S] [--fps F] [--cpu-window S] [--driver CMD]\n"
         "                      [--events FILE] [--server-pid PID] -- PROGRAM [ARGS...]\n");
     std::exit(1);
 }
@@ -64,6 +74,7 @@ Options ParseOptions(int argc, char** argv)
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--frames") options.expectedFrames = std::stoi(value);
         else if (name == "--seconds") options.clipSeconds = std::stod(value);
+        else if (name == "--fps") options.fps = std::stod(value);
         else if (name == "--cpu-window") options.cpuWindowSeconds = std::stod(value);
         else if (name == "--driver") options.driver = value;
         else if (name == "--events") options.eventsPath = value;
@@ -121,6 +132,7 @@ private:
     void Unmapped(Window window);
     void Damaged(const ScreenRect& rect, Time serverMs);
     void WindowPainted();
+    int FrameNumber(int readModuloCycle, Clock::time_point now) const;
     void StartDriver();
     void SampleCpu(double& player, double& server) const;
     void Log(const std::string& line);
@@ -138,6 +150,10 @@ private:
     bool m_counting = false;
     int m_paints = 0;
     std::vector<bool> m_framesSeen;   // by the clip's frame number
+    std::optional<int> m_lastFrame;   // the newest frame shown, and when it came
+    Clock::time_point m_lastFrameAt;
+    std::vector<double> m_jitterMs;   // |interval - frame time| from frame n to n + 1
+    double m_stallMs = 0, m_startStallMs = 0;
     Time m_burstMs = 0;   // server time of the burst of drawing being gathered
     long m_burstArea = 0;
     bool m_burstCounted = false;
@@ -239,10 +255,38 @@ void Session::WindowPainted()
     if (!m_counting)
         return;
     ++m_paints;
-    if (std::size_t(*frame) >= m_framesSeen.size())
-        m_framesSeen.resize(std::size_t(*frame) + 1);
-    m_framesSeen[std::size_t(*frame)] = true;
-    Log("paint " + std::to_string(Millis(Clock::now() - m_start)) + " " + std::to_string(*frame));
+    const Clock::time_point now = Clock::now();
+    const int number = FrameNumber(*frame, now);
+    if (number < 0)
+        return;
+    if (std::size_t(number) >= m_framesSeen.size())
+        m_framesSeen.resize(std::size_t(number) + 1);
+    Log("paint " + std::to_string(Millis(now - m_start)) + " " + std::to_string(number));
+    if (m_framesSeen[std::size_t(number)])
+        return;   // a repaint
+    m_framesSeen[std::size_t(number)] = true;
+    if (m_lastFrame && number > *m_lastFrame) {
+        const double intervalMs = Seconds(now - m_lastFrameAt) * 1000;
+        double& stall = Seconds(m_lastFrameAt - *m_firstFrameAt) < 1 ? m_startStallMs : m_stallMs;
+        stall = std::max(stall, intervalMs);
+        if (number == *m_lastFrame + 1)
+            m_jitterMs.push_back(std::abs(intervalMs - 1000 / m_options.fps));
+    }
+    if (!m_lastFrame || number > *m_lastFrame) {
+        m_lastFrame = number;
+        m_lastFrameAt = now;
+    }
+}
+
+// The picture repeats every ClipFramesPerCycle frames: of the frames that look alike, the one
+// nearest the frame due now. The first frame shown counts as the clip's first repeat.
+int Session::FrameNumber(int readModuloCycle, Clock::time_point now) const
+{
+    if (!m_lastFrame)
+        return readModuloCycle;
+    const double due = *m_lastFrame + Seconds(now - m_lastFrameAt) * m_options.fps;
+    const double cycles = std::round((due - readModuloCycle) / ClipFramesPerCycle);
+    return readModuloCycle + int(cycles) * ClipFramesPerCycle;
 }
 
 void Session::StartDriver()
@@ -365,6 +409,13 @@ int Session::Finish(int status)
     print("frames_shown", played, shown, "%.0f");
     print("frames_dropped", played, std::max(0, m_options.expectedFrames - shown), "%.0f");
     print("paints", played, m_paints, "%.0f");
+    std::sort(m_jitterMs.begin(), m_jitterMs.end());
+    const bool timed = !m_jitterMs.empty();
+    print("jitter_p99_ms", timed,
+          timed ? m_jitterMs[std::min(m_jitterMs.size() - 1, m_jitterMs.size() * 99 / 100)] : 0,
+          "%.1f");
+    print("stall_ms", timed, m_stallMs, "%.0f");
+    print("start_stall_ms", timed, m_startStallMs, "%.0f");
     std::string missing;
     for (int frame = 0, listed = 0; played && frame < m_options.expectedFrames && listed < 10; ++frame)
         if (std::size_t(frame) >= m_framesSeen.size() || !m_framesSeen[std::size_t(frame)]) {

@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
-# Playback benchmark: a 10 s 1080p30 clip (H.264 + AAC in .mp4, MPEG-4 + MP3 in .avi) played in
-# Kestravel's window at 960 x 540, and by gst-play-1.0 and mpv, on one private Xvfb screen.
-# Prints a table per clip; no figure ever fails the run, only a player or harness failure does.
-# Usage: bench/playback/run.sh BUILD_DIR   (KESTRAVEL=path plays another build of the player)
+# Playback benchmark: Kestravel, gst-play-1.0 and mpv play the same 30 s clips (900 frames at
+# 30 fps, make_clips.sh) on one private Xvfb screen, each row at one video size for all three,
+# the players interleaved and every row repeated ROUNDS times. Prints, per row and player, the
+# median [min-max] over the rounds of each figure, and Kestravel's CPU over gst-play's. No figure
+# ever fails the run; only a player or harness failure does.
+#
+#   gst-play  gst-play-1.0 --videosink=ximagesink; when the row sets a size,
+#             --videosink="videoscale ! video/x-raw,width=W,height=H ! videoconvert ! ximagesink"
+#             (ximagesink cannot scale)
+#   mpv       mpv --no-config --vo=x11 --ao=null, with --geometry=WxH when the row sets a size
+#   kestravel opened as a user does (popup menu, file dialog); at "native" it keeps the window it
+#             gives itself (the video's height, its width less 36), else its video surface is
+#             sized to WxH with the window border
+# Kestravel and gst-play play sound through playbin's default sink (a fake one without a sound
+# device), mpv into its null output.
+#
+# Usage: bench/playback/run.sh BUILD_DIR
+#   ROUNDS=3       rounds of every row
+#   ROWS="1 2 .."  which rows of the table below (all by default)
+#   PLAYERS="kestravel gst-play mpv"
+#   KESTRAVEL=path plays another build of the player
 set -euo pipefail
 build=$(realpath "${1:?usage: bench/playback/run.sh BUILD_DIR}")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +27,21 @@ repo=$(cd "$here/../.." && pwd)
 probe=$build/bench/playback/playback_probe
 kestravel=${KESTRAVEL:-$build/player/kestravel}
 cache=$build/bench-cache/playback
-window_width=960 window_height=540
+rounds=${ROUNDS:-3}
+read -r -a players <<<"${PLAYERS:-kestravel gst-play mpv}"
+frame=4   # Kestravel's window border, around its video surface
+
+# id|clip|video size|title
+table=(
+    "1|bars-1080p-h264-aac.mp4|native|1080p30 H.264 + AAC, native"
+    "2|bars-1080p-h264-aac.mp4|960x540|1080p30 H.264 + AAC, 960 x 540"
+    "3|bars-2160p-h264.mp4|1920x1080|2160p30 H.264, 1920 x 1080"
+    "4|bars-720p-mpeg4-mp3.avi|native|720p MPEG-4 + MP3 .avi, native"
+    "5|bars-720p-h264.mp4|native|720p H.264, native"
+    "6|bars-1080p-h264.mp4|native|1080p H.264, native"
+    "7|bars-2160p-h264.mp4|native|2160p H.264, native"
+)
+read -r -a rows <<<"${ROWS:-1 2 3 4 5 6 7}"
 
 log() { echo "playback: $*" >&2; }
 
@@ -31,7 +62,6 @@ install_missing() {
 }
 
 build_probe() {
-    [[ -x $probe ]] && return
     cmake -S "$repo" -B "$build" >/dev/null   # finds libXdamage when it was only just installed
     cmake --build "$build" --target playback_probe >&2
 }
@@ -44,8 +74,9 @@ xvfb_pid=""
 cleanup() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; }
 trap cleanup EXIT
 
+# Large enough for Kestravel's window around a 2160p video where it places it.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" \
+    Xvfb -displayfd 3 -screen 0 4352x2448x24 -nolisten tcp 3>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local tries
@@ -58,65 +89,119 @@ start_display() {
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 }
 
-declare -A figure       # figure[clip,player,key]
+declare -A figure       # figure[row,player,round,key]
 failures=0
 
-# measure CLIP PLAYER: one probe run; its key=value lines go into figure[].
+# measure ROW PLAYER ROUND: one probe run; its key=value lines go into figure[].
 measure() {
-    local clip=$1 player=$2 name status=0 line
-    name=$(basename "$clip")
-    local output=$work/$player-$name.out errors=$work/$player-$name.log
-    local args=(--frames 300 --seconds 10 --server-pid "$xvfb_pid" --events "$work/$player-$name.events")
+    local row=$1 player=$2 round=$3 status=0 key value
+    local spec=${table[row - 1]}
+    IFS='|' read -r _ clip size _ <<<"$spec"
+    clip=$cache/$clip
+    local name=$player-row$row-round$round
+    local output=$work/$name.out errors=$work/$name.log
+    local args=(--frames 900 --seconds 30 --fps 30 --cpu-window 29.5 --server-pid "$xvfb_pid"
+        --events "$work/$name.events")
+    local width=${size%x*} height=${size#*x}
     case $player in
     kestravel)
-        if [[ ! -x $kestravel ]]; then
-            figure[$clip,$player,status]=pending
-            return
-        fi
+        local resize=""
+        [[ $size == native ]] || resize="$((width + 2 * frame)) $((height + 2 * frame))"
         "$probe" "${args[@]}" \
-            --driver "bash '$here/open_in_kestravel.sh' '$clip' $window_width $window_height" \
+            --driver "bash '$here/open_in_kestravel.sh' '$clip' $resize" \
             -- "$kestravel" >"$output" 2>"$errors" || status=$? ;;
     gst-play)
-        "$probe" "${args[@]}" -- gst-play-1.0 --videosink=ximagesink "$clip" \
+        local sink=ximagesink
+        [[ $size == native ]] ||
+            sink="videoscale ! video/x-raw,width=$width,height=$height ! videoconvert ! ximagesink"
+        "$probe" "${args[@]}" -- gst-play-1.0 --no-interactive --videosink="$sink" "$clip" \
             >"$output" 2>"$errors" || status=$? ;;
     mpv)
-        "$probe" "${args[@]}" -- mpv --no-config --vo=x11 --ao=null "$clip" \
+        local geometry=()
+        [[ $size == native ]] || geometry=(--geometry="${width}x${height}")
+        "$probe" "${args[@]}" -- mpv --no-config --vo=x11 --ao=null "${geometry[@]}" "$clip" \
             >"$output" 2>"$errors" || status=$? ;;
     esac
     while IFS='=' read -r key value; do
-        figure[$clip,$player,$key]=$value
+        figure[$row,$player,$round,$key]=$value
     done <"$output"
     if ((status != 0)); then
-        figure[$clip,$player,status]=failed
+        figure[$row,$player,$round,failed]=1
         failures=$((failures + 1))
-        log "$player on $name failed (status $status); its output:"
+        log "$player, row $row, round $round failed (status $status); its output:"
         tail -n 20 "$errors" | tr '\r' '\n' | tail -n 20 >&2
     fi
 }
 
-players=(kestravel gst-play mpv)
+# stats FORMAT VALUES...: "median [min-max]" of the numbers among them, each in the printf
+# FORMAT; n/a without any.
+stats() {
+    local format=$1 numbers
+    shift
+    numbers=$(printf '%s\n' "$@" | grep -E '^-?[0-9.]+$' | sort -g) || true
+    [[ -z $numbers ]] && { echo n/a; return; }
+    awk -v f="$format" '{ v[NR] = $1 } END {
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        if (NR == 1) printf f "\n", m
+        else printf f " [" f "-" f "]\n", m, v[1], v[NR] }' <<<"$numbers"
+}
 
-print_table() {
-    local clip=$1 title=$2 row key player
+# values ROW PLAYER KEY: that figure of every round.
+values() {
+    local round
+    for ((round = 1; round <= rounds; round++)); do
+        echo "${figure[$1,$2,$round,$3]:-}"
+    done
+}
+
+# ratios ROW KEY: Kestravel's figure over gst-play's, round by round.
+ratios() {
+    local round k g
+    for ((round = 1; round <= rounds; round++)); do
+        k=${figure[$1,kestravel,$round,$2]:-} g=${figure[$1,gst-play,$round,$2]:-}
+        [[ $k =~ ^[0-9.]+$ && $g =~ ^[0-9.]+$ ]] && awk -v k="$k" -v g="$g" \
+            'BEGIN { if (g > 0) printf "%.3f\n", k / g }'
+    done
+}
+
+print_row() {
+    local row=$1 title entry key player
+    IFS='|' read -r _ _ _ title <<<"${table[row - 1]}"
     printf '\n%s\n' "$title"
-    printf '%-34s' ""
-    for player in "${players[@]}"; do printf '%14s' "$player"; done
+    printf '%-30s' ""
+    for player in "${players[@]}"; do printf '%24s' "$player"; done
     printf '\n'
-    for row in "window_size|window (pixels)" \
-        "window_ms|start -> window shown (ms)" \
-        "first_frame_ms|first frame (ms, see below)" \
-        "frames_shown|frames shown (of 300)" \
-        "frames_dropped|frames dropped" \
-        "paints|window paints" \
-        "cpu_per_s|CPU s per played s" \
-        "xserver_cpu_per_s|X server CPU s per played s" \
-        "peak_rss_mib|peak memory VmHWM (MiB)"; do
-        key=${row%%|*}
-        printf '%-34s' "${row#*|}"
+    for entry in "cpu_per_s|%.3f|CPU s per played s" \
+        "xserver_cpu_per_s|%.3f|X server CPU s per played s" \
+        "frames_shown|%d|frames shown (of 900)" \
+        "frames_dropped|%d|frames lost" \
+        "jitter_p99_ms|%.1f|jitter p99 (ms)" \
+        "stall_ms|%d|worst stall (ms)" \
+        "start_stall_ms|%d|  in the first second (ms)" \
+        "peak_rss_mib|%.0f|peak memory (MiB)" \
+        "window_ms|%d|start -> window shown (ms)" \
+        "first_frame_ms|%d|-> first frame (ms)" \
+        "window_size||window (pixels)"; do
+        IFS='|' read -r key format title <<<"$entry"
+        printf '%-30s' "$title"
         for player in "${players[@]}"; do
-            printf '%14s' "${figure[$clip,$player,status]:-${figure[$clip,$player,$key]:-n/a}}"
+            if [[ $key == window_size ]]; then
+                printf '%24s' "$(values "$row" "$player" "$key" | sort -u | paste -sd/)"
+            else
+                # shellcheck disable=SC2046  # one word per round
+                printf '%24s' "$(stats "$format" $(values "$row" "$player" "$key"))"
+            fi
         done
         printf '\n'
+    done
+    # shellcheck disable=SC2046
+    printf '%-30s%24s\n' "CPU kestravel / gst-play" "$(stats %.2f $(ratios "$row" cpu_per_s))"
+    for player in "${players[@]}"; do
+        local round missing
+        for ((round = 1; round <= rounds; round++)); do
+            missing=${figure[$row,$player,$round,missing_frames]:-none}
+            [[ $missing == none ]] || echo "  $player, round $round, never showed frame(s) $missing"
+        done
     done
 }
 
@@ -124,36 +209,38 @@ install_missing
 build_probe
 bash "$here/make_clips.sh" "$cache"
 start_display
-mp4=$cache/bars-h264-i420-aac.mp4 avi=$cache/bars-mpeg4-mp3.avi
-[[ -x $kestravel ]] || log "$kestravel not built: its column is pending"
-for clip in "$mp4" "$avi"; do
-    for player in "${players[@]}"; do
-        log "$player: $(basename "$clip")"
-        measure "$clip" "$player"
+[[ -x $kestravel ]] || { log "$kestravel is not built"; exit 1; }
+for ((round = 1; round <= rounds; round++)); do
+    for row in "${rows[@]}"; do
+        # Each round starts the row with another player, so none always runs first.
+        for ((i = 0; i < ${#players[@]}; i++)); do
+            player=${players[(i + round + row) % ${#players[@]}]}
+            log "round $round/$rounds, row $row: $player"
+            measure "$row" "$player" "$round"
+        done
     done
 done
 
-echo "Playback, 10 s at 1920x1080 30 fps, Xvfb $DISPLAY 1920x1080x24, $(nproc) CPUs"
-for clip in "$mp4" "$avi"; do
-    case $clip in
-    "$mp4") print_table "$clip" "H.264 + AAC in .mp4" ;;
-    "$avi") print_table "$clip" "MPEG-4 + MP3 in .avi" ;;
-    esac
-    for player in "${players[@]}"; do
-        missing=${figure[$clip,$player,missing_frames]:-none}
-        [[ $missing == none ]] || echo "  $player never showed frame(s) $missing"
-    done
+echo "Playback, 30 s clips of 900 frames at 30 fps, $rounds round(s), players interleaved;"
+echo "Xvfb $DISPLAY 4352x2448x24, $(nproc) CPUs; median [min-max] over the rounds"
+for row in "${rows[@]}"; do
+    print_row "$row"
 done
 cat <<NOTE
 
-window shown: process start to the map of its first top-level window (X SubstructureNotify).
-first frame: to the first paint of a clip frame over the window; kestravel's from the Enter in
-  its file dialog (driven by xdotool: right click, 파일 열기, path, Enter), the others' from start.
+CPU: utime+stime of the player process (/proc/PID/stat) per second of wall time, from the first
+  frame (kestravel's: from when its driver is done) to 29.5 s after it. X server: the same for
+  Xvfb, which does the final copies.
 frames: the clip's frame numbers read back from the screen at each paint covering the window
   (X DAMAGE on the root window; one row of pixels gives the number from the scrolling bars).
-CPU: utime+stime of the player process (/proc/PID/stat) per second of wall time, from the first
-  frame to 9.5 s after it; kestravel's from when it has been sized to ${window_width}x${window_height}.
+jitter: how far each interval between frames n and n + 1 on the screen is from 33.3 ms; stall:
+  the longest time between two new frames, after the first second and within it (Kestravel
+  seeks back to the start when the graph reports its first clock, and shows its first frame
+  again).
 peak memory: VmHWM of the player process (/proc/PID/status), last read before it ended.
+window shown: process start to the map of its first top-level window (X SubstructureNotify);
+  first frame: kestravel's from the Enter in its file dialog (driven by xdotool: right click,
+  파일 열기, path, Enter), the others' from start.
 logs: $work
 NOTE
 if ((failures > 0)); then

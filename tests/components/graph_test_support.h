@@ -39,11 +39,10 @@ public:
     void AboutToStop() override { calls.push_back("stop"); }
     void ClockChanged() override { calls.push_back("clock"); }
 
-    void PresentFrame(QImage frame, QSize pictureAspect) override
+    void PresentFrame(VideoFrame frame) override
     {
         std::lock_guard lock(m_mutex);
         m_lastFrame = std::move(frame);
-        m_lastAspect = pictureAspect;
         ++m_frames;
     }
     int Frames() const
@@ -51,21 +50,31 @@ public:
         std::lock_guard lock(m_mutex);
         return m_frames;
     }
-    QImage LastFrame() const
+    VideoFrame Last() const
     {
         std::lock_guard lock(m_mutex);
         return m_lastFrame;
     }
+    // The newest frame at its own size, or at the size given.
+    QImage LastFrame(QSize size = QSize()) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastFrame.ToImage(size.isEmpty() ? m_lastFrame.Size() : size);
+    }
+    QSize LastFrameSize() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastFrame.Size();
+    }
     QSize LastAspect() const
     {
         std::lock_guard lock(m_mutex);
-        return m_lastAspect;
+        return m_lastFrame.PictureAspect();
     }
 
 private:
     mutable std::mutex m_mutex;
-    QImage m_lastFrame;
-    QSize m_lastAspect;
+    VideoFrame m_lastFrame;
     int m_frames = 0;
 };
 

@@ -1,7 +1,9 @@
-// The frames the media graph hands over: their colours for decoded formats of every depth, at the
-// video's size and sampled down to the surface's, and the decoders' thread counts, on real
-// GStreamer playback of lossless clips made here.
+// The frames the media graph hands over: their colours for every format the video sink takes, in
+// every colour matrix, painted at the video's size and at others, whole or in parts; and the
+// decoders' thread counts. On real GStreamer playback of lossless clips made here, and on
+// single test pictures through the video sink itself.
 
+#include "components/frame_relay.h"
 #include "components/gst_handles.h"
 #include "tests/components/graph_test_support.h"
 
@@ -36,18 +38,47 @@ std::string runToEnd(const std::string& description)
     return done ? std::string() : "pipeline failed: " + description;
 }
 
-std::string barsSource(const char* format)
+std::string barsSource(const char* format, const char* colorimetry = nullptr)
 {
     return "videotestsrc pattern=smpte num-buffers=10 ! video/x-raw,format=" + std::string(format)
         + ",width=" + std::to_string(Width) + ",height=" + std::to_string(Height)
-        + ",framerate=25/1";
+        + ",framerate=25/1" + (colorimetry ? std::string(",colorimetry=") + colorimetry : "");
 }
 
-// The bars as videotestsrc draws them in RGB itself.
-QImage referenceBars()
+// One picture of the bars in that format and matrix, as the video sink hands it over.
+VideoFrame barsThroughTheSink(const char* format, const char* colorimetry)
 {
-    const GstElementHandle pipeline = AdoptElement(gst_parse_launch(
-        (barsSource("BGRx") + " ! appsink name=frames sync=false").c_str(), nullptr));
+    GError* rawError = nullptr;
+    const GstElementHandle pipeline = AdoptElement(
+        gst_parse_launch((barsSource(format, colorimetry) + " ! identity name=last").c_str(),
+                         &rawError));
+    const GErrorHandle error(rawError);
+    FrameRelay* relay = nullptr;
+    GstElementHandle sink = FrameRelay::MakeVideoSink(relay);
+    if (!pipeline || !sink)
+        return {};
+    RecordingClient client;
+    relay->SetSink(&client);
+    gst_bin_add(GST_BIN(pipeline.get()), sink.get()); // the bin takes a reference of its own
+    const GstElementHandle last(gst_bin_get_by_name(GST_BIN(pipeline.get()), "last"));
+    gst_element_link(last.get(), sink.get());
+    gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
+    // The preroll frame has been handed over once the pipeline is paused.
+    gst_element_get_state(pipeline.get(), nullptr, nullptr, 10 * GST_SECOND);
+    relay->SetSink(nullptr);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    return client.Last();
+}
+
+// The bars as videotestsrc draws them in RGB itself, or as GStreamer's own converter turns them
+// from another format and matrix into RGB.
+QImage referenceBars(const char* format = "BGRx", const char* colorimetry = nullptr)
+{
+    const GstElementHandle pipeline = AdoptElement(
+        gst_parse_launch((barsSource(format, colorimetry)
+                          + " ! videoconvert ! video/x-raw,format=BGRx ! appsink name=frames")
+                             .c_str(),
+                         nullptr));
     if (!pipeline)
         return {};
     const GstElementHandle sink(gst_bin_get_by_name(GST_BIN(pipeline.get()), "frames"));
@@ -157,16 +188,16 @@ private slots:
         QCOMPARE(m_reference.size(), QSize(Width, Height));
     }
 
-    void framesKeepTheColoursOfEveryFormat_data()
+    void decodedFramesKeepTheirColours_data()
     {
         QTest::addColumn<QString>("format");
-        // 8-bit 4:2:0 and 4:4:4 convert at once, the deeper ones through 8 bits, RGB as it is.
-        for (const char* format : {"I420", "Y444", "I420_10LE", "Y444_10LE", "GBR_10LE", "BGRx"})
+        for (const char* format : {"I420", "Y42B", "Y444", "I420_10LE", "I422_10LE", "Y444_10LE",
+                                   "I420_12LE", "GBR_10LE", "BGRx"})
             QTest::newRow(format) << QString(format);
     }
 
     // Lossless clips, so the frame must match the bars drawn in RGB but for rounding.
-    void framesKeepTheColoursOfEveryFormat()
+    void decodedFramesKeepTheirColours()
     {
         QFETCH(QString, format);
         const std::string path = barsClip(format);
@@ -186,77 +217,207 @@ private slots:
         graph.Unlink(&client);
     }
 
-    void framesComeAtTheTargetSize_data()
+    void everySinkFormatAndMatrixKeepsItsColours_data()
     {
         QTest::addColumn<QString>("format");
-        QTest::addColumn<QSize>("target");
-        QTest::addColumn<QSize>("expected");
-        QTest::addColumn<bool>("beforeRender");
-        QTest::newRow("halved") << "I420" << QSize(160, 120) << QSize(160, 120) << false;
-        QTest::newRow("odd sizes, 4:2:0") << "I420" << QSize(101, 77) << QSize(101, 77) << false;
-        QTest::newRow("odd sizes, 10 bits") << "Y444_10LE" << QSize(101, 77) << QSize(101, 77)
-                                            << false;
-        QTest::newRow("stretched, 10-bit 4:2:0")
-            << "I420_10LE" << QSize(320, 100) << QSize(320, 100) << false;
-        QTest::newRow("planar RGB") << "GBR_10LE" << QSize(160, 120) << QSize(160, 120) << false;
-        QTest::newRow("packed RGB") << "BGRx" << QSize(160, 120) << QSize(160, 120) << false;
-        QTest::newRow("never larger than the video")
-            << "I420" << QSize(640, 480) << QSize(320, 240) << false;
-        QTest::newRow("one side larger") << "Y444" << QSize(640, 120) << QSize(320, 120) << false;
-        QTest::newRow("known before the render")
-            << "Y444" << QSize(160, 120) << QSize(160, 120) << true;
+        QTest::addColumn<QString>("colorimetry");
+        // The formats converted as they come, and the others (packed or planar RGB, 4:1:1,
+        // alpha, grey, 12-bit 4:4:4), which GStreamer converts first; the matrices libyuv has,
+        // in studio and full range, and one it lacks.
+        QTest::addColumn<int>("tolerance");
+        for (const char* format :
+             {"I420", "YV12", "NV12", "NV21", "Y42B", "Y444", "I420_10LE", "I422_10LE",
+              "Y444_10LE", "I420_12LE", "I422_12LE", "P010_10LE", "BGRx", "RGBx", "xRGB", "xBGR",
+              "GBR", "AYUV", "Y444_12LE", "GBR_12LE"})
+            QTest::newRow(format) << QString(format) << QString("bt601") << 6;
+        // Full range (BT.601, BT.709, BT.2020), and a matrix libyuv lacks (SMPTE 240M).
+        for (const char* colorimetry : {"1:4:0:0", "1:3:5:1", "1:6:7:1", "2:5:0:0"})
+            QTest::newRow((std::string("I420, ") + colorimetry).c_str())
+                << QString("I420") << QString(colorimetry) << 6;
+        // libyuv's coefficients are 6-bit fixed point with the blue gain capped at 2: in studio
+        // range BT.709 and BT.2020 (2.11), saturated yellows and blues come out up to 13 levels
+        // off; a wrong matrix or range is 20 or more off.
+        for (const char* colorimetry : {"bt709", "bt2020"})
+            QTest::newRow((std::string("I420, ") + colorimetry).c_str())
+                << QString("I420") << QString(colorimetry) << 14;
+        QTest::newRow("NV12, bt709") << QString("NV12") << QString("bt709") << 14;
+        QTest::newRow("I420_10LE, bt2020") << QString("I420_10LE") << QString("bt2020") << 14;
     }
 
-    // Sampled down to the surface's size, nearest pixel as QPainter scales, with the colours and
-    // the picture's aspect kept. A new size hands the paused picture over again at once.
-    void framesComeAtTheTargetSize()
+    // videotestsrc draws the bars in the format and matrix asked for: the frame must paint them
+    // as GStreamer's own converter does, but for rounding.
+    void everySinkFormatAndMatrixKeepsItsColours()
     {
         QFETCH(QString, format);
-        QFETCH(QSize, target);
-        QFETCH(QSize, expected);
-        QFETCH(bool, beforeRender);
+        QFETCH(QString, colorimetry);
+        QFETCH(int, tolerance);
+        const VideoFrame frame =
+            barsThroughTheSink(qPrintable(format), qPrintable(colorimetry));
+        QCOMPARE(frame.Size(), QSize(Width, Height));
+        QCOMPARE(frame.PictureAspect(), QSize(4, 3));
+        const QImage reference = referenceBars(qPrintable(format), qPrintable(colorimetry));
+        QCOMPARE(reference.size(), QSize(Width, Height));
+        const int worst = worstDifference(frame.ToImage(frame.Size()), reference);
+        QVERIFY2(worst <= tolerance, qPrintable(QString::number(worst)));
+    }
+
+    void framesPaintAtAnySize_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("halved") << "I420" << QSize(160, 120);
+        QTest::newRow("a little smaller") << "I420" << QSize(313, 235);
+        QTest::newRow("odd sizes, 4:2:0") << "I420" << QSize(101, 77);
+        QTest::newRow("odd sizes, 10 bits") << "Y444_10LE" << QSize(101, 77);
+        QTest::newRow("stretched, 10-bit 4:2:0") << "I420_10LE" << QSize(320, 100);
+        QTest::newRow("planar RGB") << "GBR_10LE" << QSize(160, 120);
+        QTest::newRow("packed RGB") << "BGRx" << QSize(160, 120);
+        QTest::newRow("larger") << "I420" << QSize(640, 480);
+        QTest::newRow("one side larger") << "Y444" << QSize(640, 120);
+    }
+
+    // Sampled to the size painted with the colours kept; the frame itself stays at the video's
+    // size.
+    void framesPaintAtAnySize()
+    {
+        QFETCH(QString, format);
+        QFETCH(QSize, size);
         const std::string path = barsClip(format);
         QVERIFY(!path.empty());
         TFilterGraph graph;
         RecordingClient client;
         graph.Link(&client);
-        if (beforeRender)
-            graph.SetVideoTargetSize(target);
         graph.SetActive(true);
         graph.RenderMediaFile(path);
         QTRY_VERIFY(client.Frames() > 0);
-        graph.SetVideoTargetSize(target);
-        const QImage frame = client.LastFrame();
-        QCOMPARE(frame.size(), expected);
+        QCOMPARE(client.LastFrameSize(), QSize(Width, Height));
         QCOMPARE(client.LastAspect(), QSize(4, 3));
-        const int frames = client.Frames();
-        graph.SetVideoTargetSize(target);
-        QCOMPARE(client.Frames(), frames);
-        const QImage reference = m_reference.scaled(expected, Qt::IgnoreAspectRatio,
-                                                    Qt::FastTransformation);
+        const QImage frame = client.LastFrame(size);
+        QCOMPARE(frame.size(), size);
+        const QImage reference =
+            m_reference.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         const int worst = worstDifference(frame, reference);
         QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
-
-        graph.SetVideoTargetSize(QSize()); // the video's own size again
-        QCOMPARE(client.LastFrame().size(), QSize(Width, Height));
         graph.Unlink(&client);
     }
 
-    // libav would start a thread per core, each holding pictures of its own.
-    void decodersRunOnAFewThreads()
+    void eachPixelShowsThePixelUnderItsCentre_data()
     {
+        QTest::addColumn<QString>("format");
+        for (const char* format : {"Y444", "BGRx"})
+            QTest::newRow(format) << QString(format);
+    }
+
+    // Nearest-pixel sampling: halved (every other pixel), a little smaller (copied in runs), odd
+    // sizes, enlarged, squeezed one way and stretched the other. 4:4:4 and RGB pixels convert
+    // one by one, so sampling the converted picture must give the same pixels to the bit.
+    void eachPixelShowsThePixelUnderItsCentre()
+    {
+        QFETCH(QString, format);
+        const VideoFrame frame = barsThroughTheSink(qPrintable(format), "bt601");
+        const QImage native = frame.ToImage(frame.Size());
+        QCOMPARE(native.size(), QSize(Width, Height));
+        for (const QSize size : {QSize(160, 120), QSize(313, 235), QSize(101, 77),
+                                 QSize(640, 480), QSize(1000, 90), QSize(1280, 960)}) {
+            const QImage shown = frame.ToImage(size);
+            int wrong = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    wrong += shown.pixel(x, y)
+                        != native.pixel((2 * x + 1) * Width / (2 * size.width()),
+                                        (2 * y + 1) * Height / (2 * size.height()));
+            QVERIFY2(wrong == 0, qPrintable(QString("%1 pixels wrong at %2 x %3")
+                                                .arg(wrong)
+                                                .arg(size.width())
+                                                .arg(size.height())));
+        }
+    }
+
+    void partsPaintAsTheWhole_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QRect>("target");
+        QTest::newRow("4:2:0 at its size") << "I420" << QRect(0, 0, 320, 240);
+        QTest::newRow("4:2:0 a little smaller, odd place") << "I420" << QRect(3, 5, 313, 235);
+        QTest::newRow("4:2:0 halved") << "NV12" << QRect(1, 0, 160, 120);
+        QTest::newRow("4:2:0, 10 bits, larger, off the image")
+            << "I420_10LE" << QRect(-7, -3, 401, 299);
+        QTest::newRow("4:4:4") << "Y444" << QRect(2, 2, 250, 190);
+        QTest::newRow("converted by GStreamer") << "GBR" << QRect(1, 1, 301, 203);
+        QTest::newRow("packed RGB") << "BGRx" << QRect(0, 1, 317, 230);
+    }
+
+    // What a repaint of part of the surface gives is what the whole paint gives there: painted
+    // in two pieces split at an odd column and row, the image is the same to the bit.
+    void partsPaintAsTheWhole()
+    {
+        QFETCH(QString, format);
+        QFETCH(QRect, target);
+        const VideoFrame frame = barsThroughTheSink(qPrintable(format), "bt601");
+        QVERIFY(!frame.IsNull());
+        QImage whole(330, 250, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        QImage pieces = whole.copy();
+        QVERIFY(frame.PaintInto(whole, target, whole.rect()));
+        const QRect left(0, 0, 101, 250);
+        QVERIFY(frame.PaintInto(pieces, target, QRegion(left)));
+        QVERIFY(frame.PaintInto(pieces, target, QRegion(whole.rect()).subtracted(left)
+                                                    .subtracted(QRect(101, 0, 229, 77))));
+        QVERIFY(frame.PaintInto(pieces, target, QRegion(QRect(101, 0, 229, 77))));
+        QCOMPARE(pieces, whole);
+        // Nothing outside the target.
+        const QRegion outside = QRegion(whole.rect()).subtracted(target);
+        if (!outside.isEmpty())
+            QCOMPARE(whole.pixel(outside.begin()->topLeft()), qRgb(255, 255, 255));
+    }
+
+    void decodersTakeTheThreadsTheirStreamNeeds_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        QTest::newRow("320 x 240 at 25 fps")
+            << QString::fromStdString(clips::Path(clips::Mpeg4Mp3Avi)) << 1 << 1;
+        QTest::newRow("640 x 480 at 240 fps, past 1080p30")
+            << QString::fromStdString(fastClip()) << 2 << 4;
+    }
+
+    // libav would start a thread per core, each holding pictures of its own; one thread is the
+    // cheapest up to 1080p30.
+    void decodersTakeTheThreadsTheirStreamNeeds()
+    {
+        QFETCH(QString, clip);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
+        QVERIFY(!clip.isEmpty());
         DecoderWatch watch;
         TFilterGraph graph;
         graph.SetActive(true);
-        graph.RenderMediaFile(clips::Path(clips::Mpeg4Mp3Avi));
+        graph.RenderMediaFile(clip.toStdString());
         const auto decoders = watch.Decoders();
         QCOMPARE(decoders.size(), std::size_t(1));
         QCOMPARE(decoders.front().first, std::string("avdec_mpeg4"));
-        QVERIFY2(decoders.front().second >= 2 && decoders.front().second <= 4,
-                 qPrintable(QString::number(decoders.front().second)));
+        const int threads = decoders.front().second;
+        QVERIFY2(threads >= fewest && threads <= most, qPrintable(QString::number(threads)));
     }
 
 private:
+    // MPEG-4 at 640 x 480 and 240 frames a second, made once; empty when it cannot be made.
+    std::string fastClip()
+    {
+        const std::string path = m_dir.filePath("fast.avi").toStdString();
+        if (QFile::exists(QString::fromStdString(path)))
+            return path;
+        const std::string failure = runToEnd(
+            "videotestsrc num-buffers=24 ! video/x-raw,width=640,height=480,framerate=240/1 ! "
+            "avenc_mpeg4 ! avimux ! filesink location=" + path);
+        if (!failure.empty()) {
+            qWarning("%s", failure.c_str());
+            return {};
+        }
+        return path;
+    }
+
     // A lossless clip of the bars in `format`, made once; empty when it cannot be made.
     std::string barsClip(const QString& format)
     {

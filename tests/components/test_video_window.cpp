@@ -43,16 +43,26 @@ public:
     int paints = 0;
 };
 
-QImage solidImage(QSize size, QRgb colour)
+VideoFrame solidFrame(QSize size, QRgb colour, QSize pictureAspect)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
+    return VideoFrame::FromImage(image, pictureAspect);
+}
+
+// The widget painted into an image (so the surface paints straight into it) over white, so
+// nothing left unpainted passes for a colour.
+QImage shotOf(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    widget.render(&image);
     return image;
 }
 
 QRgb pixelAt(QWidget& widget, QPoint point)
 {
-    return widget.grab().toImage().pixel(point);
+    return shotOf(widget).pixel(point);
 }
 
 // The overlay in use and shown: a graph with video that plays.
@@ -93,7 +103,7 @@ void VideoWindowTest::paintsOnlyItsColourWhileTheOverlayIsHidden()
 
     // A frame without the overlay shown stays unseen.
     surface.RenderDone(true);
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(255, 0, 0)), QSize(4, 3));
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     QCOMPARE(pixelAt(surface, QPoint(100, 50)), black);
 
     // Shown, then stopped: the key and the frame go again.
@@ -108,13 +118,17 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     TDSVideoWindowEx2 surface;
     surface.resize(200, 100);
     play(surface);
-    // No frame yet: no proportions, so the key fills the whole area.
+    // No frame yet: no proportions, so the video rectangle is the whole area, and black, as an
+    // overlay with nothing to show is; the key never shows there.
     QCOMPARE(surface.VideoRect(), QRect(0, 0, 200, 100));
-    QCOMPARE(pixelAt(surface, QPoint(5, 50)), key);
+    surface.SetColor(RGBColor(0, 0, 255));
+    QCOMPARE(pixelAt(surface, QPoint(5, 50)), black);
+    surface.SetColor(clBlack);
 
     // 4:3 in 200 x 100: 133 wide (133.33 rounded), left at 33.
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(255, 0, 0)), QSize(4, 3));
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     QCOMPARE(surface.VideoRect(), QRect(33, 0, 133, 100));
+    // Grabbed into a pixmap, the frame comes through an image of its own.
     const QImage shot = surface.grab().toImage();
     QCOMPARE(shot.pixel(32, 50), black);
     QCOMPARE(shot.pixel(33, 50), qRgb(255, 0, 0));
@@ -126,7 +140,7 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     QCOMPARE(pixelAt(surface, QPoint(5, 50)), qRgb(0, 0, 255));
 
     // A stream without a picture aspect: the frame's own proportions.
-    surface.PresentFrame(solidImage(QSize(100, 100), qRgb(0, 255, 0)), QSize());
+    surface.PresentFrame(solidFrame(QSize(100, 100), qRgb(0, 255, 0), QSize()));
     QCOMPARE(surface.VideoRect(), QRect(50, 0, 100, 100));
 }
 
@@ -136,7 +150,7 @@ void VideoWindowTest::followsTheAspectMode()
     surface.resize(200, 100);
     QCOMPARE(surface.AspectRatio(), TAspectRatio::rmLetterBox);
     play(surface);
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(255, 0, 0)), QSize(4, 3));
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     surface.SetAspectRatio(TAspectRatio::rmStretch);
     QCOMPARE(surface.VideoRect(), QRect(0, 0, 200, 100));
     QCOMPARE(pixelAt(surface, QPoint(2, 50)), qRgb(255, 0, 0));
@@ -155,9 +169,9 @@ void VideoWindowTest::showsAFrameFromAnotherThread()
     // The streaming thread keeps handing frames over while the GUI thread paints them.
     std::atomic<bool> stop = false;
     std::thread streaming([&] {
-        const QImage green = solidImage(QSize(32, 24), qRgb(0, 255, 0));
+        const VideoFrame green = solidFrame(QSize(32, 24), qRgb(0, 255, 0), QSize(4, 3));
         for (int i = 0; i < 1000000 && !stop; ++i)
-            surface.PresentFrame(green, QSize(4, 3));
+            surface.PresentFrame(green);
     });
     // Real repaints from the queued calls, not grabs.
     QTRY_VERIFY(surface.FramesShown() >= 3);
@@ -179,13 +193,18 @@ void VideoWindowTest::childrenInTheKeyShowTheVideoUnderThem()
     box.SetColor(RGBColor(0, 0, 200));
     strip.SetColor(surface.OverlayColorKey());
 
-    // The overlay not shown yet: the key shows as itself.
-    surface.RenderDone(true);
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(255, 0, 0)), QSize(4, 3));
+    // Shown before the first frame: the overlay has nothing to show, black, under the strip too.
+    play(surface);
+    QCOMPARE(pixelAt(surface, QPoint(100, 90)), black);
+    QCOMPARE(pixelAt(surface, QPoint(50, 10)), qRgb(0, 0, 200));
+
+    // The overlay not shown: the key shows as itself.
+    surface.AboutToStop();
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
     QCOMPARE(pixelAt(surface, QPoint(100, 90)), key);
 
     surface.AboutToPlay();
-    QImage shot = surface.grab().toImage();
+    QImage shot = shotOf(surface);
     QCOMPARE(shot.pixel(100, 90), qRgb(255, 0, 0)); // strip over the video
     QCOMPARE(shot.pixel(10, 90), key);               // strip over a bar
     QCOMPARE(shot.pixel(50, 10), qRgb(0, 0, 200));   // a child in another colour covers it
@@ -214,7 +233,7 @@ void VideoWindowTest::childrenRepaintWithEachFrame()
     QTRY_VERIFY(strip.paints > 0);
 
     const int before = strip.paints;
-    surface.PresentFrame(solidImage(QSize(40, 30), qRgb(0, 255, 0)), QSize(4, 3));
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(0, 255, 0), QSize(4, 3)));
     QTRY_VERIFY(strip.paints > before);
 }
 

@@ -23,10 +23,11 @@ public:
     // CR LF, up to the first NUL. Fires OnChange once and repaints later, never inside the call.
     // The markup the label holds already, given again, keeps the caption laid out for it.
     void SetHTMLText(std::string markup);
-    // As SetHTMLText with the markup the label holds, for a caller that knows it unchanged.
-    void RepeatHTMLText();
-    // Grows by one whenever SetHTMLText changes the markup.
+    // Grows by one whenever SetHTMLText changes the markup: while it stays, the label holds the
+    // markup that a caller gave it then.
     std::uint64_t HTMLTextSerial() const { return m_serial; }
+    // SetHTMLText with the markup the label holds, for that caller: no need to build it again.
+    void RepeatHTMLText();
     // The lines joined with nothing between them: the text that is rendered.
     const std::string& HTMLText() const { return m_plain ? m_markup : m_text; }
     std::vector<std::string> Lines() const;

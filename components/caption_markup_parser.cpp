@@ -30,9 +30,12 @@ std::size_t findNoCase(std::string_view text, std::string_view what)
 {
     if (what.empty() || what.size() > text.size())
         return what.empty() ? 0 : std::string_view::npos;
-    const char first = upper(what[0]);
+    // A letter and its capital differ in one bit: candidates are found without a case change.
+    const char first = lower(what[0]);
+    const char mask = first >= 'a' && first <= 'z' ? 0x20 : 0;
+    const std::string_view rest = what.substr(1);
     for (std::size_t at = 0; at + what.size() <= text.size(); ++at) {
-        if (upper(text[at]) == first && equalsNoCase(text.substr(at, what.size()), what))
+        if (char(text[at] | mask) == first && equalsNoCase(text.substr(at + 1, rest.size()), rest))
             return at;
     }
     return std::string_view::npos;
@@ -435,14 +438,20 @@ void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
         return;
     std::size_t lineStart = m_pos;
     std::optional<CaptionStyle> startStyle; // taken before the line's first change of style
-    std::optional<CaptionAlignment> alignment; // the last one set on the line
+    // The last alignment set on the line; kept whole in one value, as it is handed on per line.
+    std::optional<CaptionAlignment> alignment;
+    const auto takeAlignment = [&alignment] {
+        const std::optional<CaptionAlignment> taken = alignment;
+        alignment = std::nullopt;
+        return taken;
+    };
     for (;;) {
         SkimAnswer answer = SkimAnswer::Go;
         const char first = m_pos < m_markup.size() ? m_markup[m_pos] : '\0';
         const std::size_t close = first == '<' ? tagEnd(m_markup, m_pos) : 0;
         if (m_pos >= m_markup.size() || close == std::string_view::npos) {
             // An unclosed "<" ends the text as its end does.
-            answer = visitor.TextEnded(std::exchange(alignment, std::nullopt));
+            answer = visitor.TextEnded(takeAlignment());
             if (answer != SkimAnswer::Back) {
                 m_ended = true;
                 return;
@@ -452,7 +461,7 @@ void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
             const Tag kind = classify(tag);
             if (kind == Tag::LineEnd) {
                 m_pos = close + 1;
-                answer = visitor.LineEnded(m_style, std::exchange(alignment, std::nullopt));
+                answer = visitor.LineEnded(m_style, takeAlignment());
                 if (answer != SkimAnswer::Back) {
                     lineStart = m_pos;
                     startStyle.reset();

@@ -65,7 +65,7 @@ CaptionMeasuredFont& CaptionFonts::operator()(const CaptionStyle& style)
         const QFontMetrics metrics(font);
         const int em = font.pixelSize();
         const int ascent = metrics.ascent() - (metrics.height() - em) / 2;
-        found = m_fonts.emplace(std::move(key), CaptionMeasuredFont{font, metrics, em, ascent, {}, {}, {}, {}}).first;
+        found = m_fonts.emplace(std::move(key), CaptionMeasuredFont{font, metrics, em, ascent, {}, {}, {}, {}, {}}).first;
     }
     m_last = &found->second;
     m_lastStyle = style;
@@ -81,10 +81,17 @@ int CaptionTextWidth(CaptionMeasuredFont& font, std::u16string_view text, int li
         return known - 1;
     }
     if (text.size() <= RememberedLength) {
-        if (const auto known = font.widths.find(text); known != font.widths.end())
-            return known->second;
-        const int width = font.metrics.horizontalAdvance(rawString(text));
-        font.widths.emplace(text, width);
+        CaptionMeasuredFont::RecentWidth& recent =
+            font.recentWidths[CaptionWordHash{}(text) % font.recentWidths.size()];
+        if (recent.width >= 0 && recent.text == text)
+            return recent.width;
+        const auto known = font.widths.find(text);
+        const int width = known != font.widths.end() ? known->second
+                                                     : font.metrics.horizontalAdvance(rawString(text));
+        if (known == font.widths.end())
+            font.widths.emplace(text, width);
+        recent.text = text;
+        recent.width = width;
         return width;
     }
     for (std::size_t length = FirstMeasuredLength;; length *= 2) {

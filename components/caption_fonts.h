@@ -37,6 +37,13 @@ struct CaptionMeasuredFont {
     int height;
     int ascent; // from the top of the em box to the baseline
     std::unordered_map<std::u16string, int, CaptionWordHash, std::equal_to<>> widths; // of short texts
+    // The widths of short texts met last, one per hash slot, looked up before widths: most
+    // words of a caption come again soon.
+    struct RecentWidth {
+        std::u16string text;
+        int width = -1; // -1: none yet
+    };
+    std::array<RecentWidth, 256> recentWidths{};
     std::array<int, 256> latinWidths{}; // of single characters, plus one; 0: not measured yet
     std::array<int, 256> latinBounds{}; // see characterBound; 0: not measured yet
     std::unordered_map<char16_t, int> otherBounds;

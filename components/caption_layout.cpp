@@ -351,7 +351,7 @@ private:
 
     SkimAnswer TextBroken() override { return m_stage == SkimStage::Exactly ? endRun() : SkimAnswer::Go; }
 
-    SkimAnswer LineEnded(const CaptionStyle& next, std::optional<CaptionAlignment> alignment) override
+    SkimAnswer LineEnded(const CaptionStyle& next, const std::optional<CaptionAlignment>& alignment) override
     {
         if (alignment)
             m_alignment = *alignment;
@@ -372,7 +372,7 @@ private:
         return !m_done && startSkim() ? SkimAnswer::Go : SkimAnswer::Stop;
     }
 
-    SkimAnswer TextEnded(std::optional<CaptionAlignment> alignment) override
+    SkimAnswer TextEnded(const std::optional<CaptionAlignment>& alignment) override
     {
         if (alignment)
             m_alignment = *alignment;

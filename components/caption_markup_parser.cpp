@@ -438,20 +438,15 @@ void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
         return;
     std::size_t lineStart = m_pos;
     std::optional<CaptionStyle> startStyle; // taken before the line's first change of style
-    // The last alignment set on the line; kept whole in one value, as it is handed on per line.
-    std::optional<CaptionAlignment> alignment;
-    const auto takeAlignment = [&alignment] {
-        const std::optional<CaptionAlignment> taken = alignment;
-        alignment = std::nullopt;
-        return taken;
-    };
+    std::optional<CaptionAlignment> alignment; // the last one set on the line
     for (;;) {
         SkimAnswer answer = SkimAnswer::Go;
         const char first = m_pos < m_markup.size() ? m_markup[m_pos] : '\0';
         const std::size_t close = first == '<' ? tagEnd(m_markup, m_pos) : 0;
         if (m_pos >= m_markup.size() || close == std::string_view::npos) {
             // An unclosed "<" ends the text as its end does.
-            answer = visitor.TextEnded(takeAlignment());
+            answer = visitor.TextEnded(alignment);
+            alignment.reset();
             if (answer != SkimAnswer::Back) {
                 m_ended = true;
                 return;
@@ -461,7 +456,8 @@ void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
             const Tag kind = classify(tag);
             if (kind == Tag::LineEnd) {
                 m_pos = close + 1;
-                answer = visitor.LineEnded(m_style, takeAlignment());
+                answer = visitor.LineEnded(m_style, alignment);
+                alignment.reset();
                 if (answer != SkimAnswer::Back) {
                     lineStart = m_pos;
                     startStyle.reset();

@@ -55,9 +55,9 @@ public:
     virtual SkimAnswer TextBroken() = 0;
     // The line ended, and with it its text; next is the style where the next line begins,
     // alignment the last one set on the line. Stop leaves the reader at the next line's start.
-    virtual SkimAnswer LineEnded(const CaptionStyle& next, std::optional<CaptionAlignment> alignment) = 0;
+    virtual SkimAnswer LineEnded(const CaptionStyle& next, const std::optional<CaptionAlignment>& alignment) = 0;
     // The text ended, and with it its last line; alignment as for LineEnded.
-    virtual SkimAnswer TextEnded(std::optional<CaptionAlignment> alignment) = 0;
+    virtual SkimAnswer TextEnded(const std::optional<CaptionAlignment>& alignment) = 0;
 
 protected:
     ~CaptionLineVisitor() = default;

@@ -17,13 +17,6 @@ QString rawString(std::u16string_view text)
     return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
-bool sameFont(const CaptionStyle& a, const CaptionStyle& b)
-{
-    return a.pixelSize == b.pixelSize && a.bold == b.bold && a.italic == b.italic &&
-           a.underline == b.underline && a.strikeOut == b.strikeOut &&
-           (a.face.isSharedWith(b.face) || a.face == b.face);
-}
-
 } // namespace
 
 QFont CaptionFont(const CaptionStyle& style)
@@ -52,11 +45,8 @@ std::size_t CaptionWordHash::operator()(std::u16string_view text) const noexcept
     return value ^ (value >> 32);
 }
 
-CaptionMeasuredFont& CaptionFonts::operator()(const CaptionStyle& style)
+CaptionMeasuredFont& CaptionFonts::lookUp(const CaptionStyle& style)
 {
-    // Runs in a row mostly share their font.
-    if (m_last && sameFont(style, m_lastStyle))
-        return *m_last;
     auto key = std::make_tuple(style.face, style.pixelSize, style.bold, style.italic,
                                style.underline, style.strikeOut);
     auto found = m_fonts.find(key);

@@ -63,9 +63,21 @@ struct CaptionMeasuredFont {
 // The fonts of one layout, each made and measured once.
 class CaptionFonts {
 public:
-    CaptionMeasuredFont& operator()(const CaptionStyle& style);
+    CaptionMeasuredFont& operator()(const CaptionStyle& style)
+    {
+        // Runs in a row mostly share their font.
+        return m_last && sameFont(style, m_lastStyle) ? *m_last : lookUp(style);
+    }
 
 private:
+    static bool sameFont(const CaptionStyle& a, const CaptionStyle& b)
+    {
+        return a.pixelSize == b.pixelSize && a.bold == b.bold && a.italic == b.italic &&
+               a.underline == b.underline && a.strikeOut == b.strikeOut &&
+               (a.face.isSharedWith(b.face) || a.face == b.face);
+    }
+    CaptionMeasuredFont& lookUp(const CaptionStyle& style);
+
     std::map<std::tuple<QString, int, bool, bool, bool, bool>, CaptionMeasuredFont> m_fonts;
     CaptionMeasuredFont* m_last = nullptr;
     CaptionStyle m_lastStyle;

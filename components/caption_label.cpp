@@ -31,6 +31,13 @@ std::string_view shownPart(std::string_view markup)
     return markup.substr(0, std::min(markup.find('\0'), markup.size()));
 }
 
+// Blanks draw nothing unless they are underlined or struck out: drawing them would only cost.
+bool inkless(const CaptionPiece& piece)
+{
+    return !piece.font.underline() && !piece.font.strikeOut() &&
+           std::all_of(piece.text.cbegin(), piece.text.cend(), [](QChar c) { return c == u' ' || c == u'\u00A0'; });
+}
+
 } // namespace
 
 void THTMLStaticText::SetHTMLText(std::string markup)
@@ -130,6 +137,8 @@ void THTMLStaticText::drawText(QPainter& painter, QSize size, CaptionRows rows)
         if (line.top >= rows.bottom || line.top + line.height <= rows.top)
             continue;
         for (const CaptionPiece& piece : line.pieces) {
+            if (inkless(piece))
+                continue;
             painter.setFont(piece.font);
             if (piece.shadow) {
                 painter.setPen(ToQColor(ShadowColor));

@@ -268,6 +268,10 @@ private slots:
         QVERIFY(render("Q&A") != plain);
         QVERIFY(render("Q&amp;A") != plain);
         QVERIFY(render("<FONT face=\"dejavu serif\">QA") != plain);
+        // Blanks underlined or struck out draw their line; plain blanks draw nothing.
+        QVERIFY(render("<U>a &nbsp; b") != render("<U>a</U> &nbsp; <U>b"));
+        QVERIFY(render("<S>a &nbsp; b") != render("<S>a</S> &nbsp; <S>b"));
+        QVERIFY(render("a& b") != render("a b"));
     }
 
     void yellowText()

@@ -158,6 +158,21 @@ std::size_t tagEnd(std::string_view markup, std::size_t open)
     return markup.find('>', near);
 }
 
+// to = from, without copying the face where it is the same text already.
+void copyStyle(CaptionStyle& to, const CaptionStyle& from)
+{
+    if (!to.face.isSharedWith(from.face))
+        to.face = from.face;
+    to.pixelSize = from.pixelSize;
+    to.emThirds = from.emThirds;
+    to.bold = from.bold;
+    to.italic = from.italic;
+    to.underline = from.underline;
+    to.strikeOut = from.strikeOut;
+    to.shadow = from.shadow;
+    to.color = from.color;
+}
+
 // Tabs and the other control characters are white space, drawn as blanks and dividing words,
 // not stops of the font's tab grid.
 void blankControls(QString& text, qsizetype from)
@@ -437,7 +452,10 @@ void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
     if (!betweenTokens())
         return;
     std::size_t lineStart = m_pos;
-    std::optional<CaptionStyle> startStyle; // taken before the line's first change of style
+    // Taken before the line's first change of style, for going back; copied without its face
+    // where that is the same, as a face's copy costs two atomic operations.
+    CaptionStyle startStyle = m_style;
+    bool startStyleTaken = false;
     std::optional<CaptionAlignment> alignment; // the last one set on the line
     for (;;) {
         SkimAnswer answer = SkimAnswer::Go;
@@ -460,13 +478,15 @@ void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
                 alignment.reset();
                 if (answer != SkimAnswer::Back) {
                     lineStart = m_pos;
-                    startStyle.reset();
+                    startStyleTaken = false;
                 }
             } else {
                 answer = visitor.TextBroken();
                 if (answer == SkimAnswer::Go) {
-                    if (kind != Tag::Other && !startStyle)
-                        startStyle = m_style;
+                    if (kind != Tag::Other && !startStyleTaken) {
+                        copyStyle(startStyle, m_style);
+                        startStyleTaken = true;
+                    }
                     if (const auto set = apply(kind, tag))
                         alignment = set;
                     m_pos = close + 1;
@@ -478,12 +498,14 @@ void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
                 const char16_t character = *ampersand.entity;
                 answer = visitor.Characters(m_style, std::u16string_view(&character, 1));
             } else if (ampersand.markLength > 0) {
-                // The marked character is a text of its own, as it is a token of its own.
-                CaptionStyle marked = m_style;
-                marked.underline = true;
+                // The marked character is a text of its own, as it is a token of its own, in
+                // the style underlined for the while.
                 answer = visitor.TextBroken();
-                if (answer == SkimAnswer::Go)
-                    answer = visitor.Characters(marked, decodeDrawn(m_markup.substr(m_pos + 1, ampersand.markLength)));
+                if (answer == SkimAnswer::Go) {
+                    const bool underline = std::exchange(m_style.underline, true);
+                    answer = visitor.Characters(m_style, decodeDrawn(m_markup.substr(m_pos + 1, ampersand.markLength)));
+                    m_style.underline = underline;
+                }
                 if (answer == SkimAnswer::Go)
                     answer = visitor.TextBroken();
             }
@@ -500,8 +522,8 @@ void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
         }
         if (answer == SkimAnswer::Back) {
             m_pos = lineStart;
-            if (startStyle)
-                m_style = std::move(*startStyle);
+            if (startStyleTaken)
+                m_style = std::move(startStyle);
             return;
         }
         if (answer == SkimAnswer::Stop)

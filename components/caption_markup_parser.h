@@ -16,6 +16,7 @@
 
 enum class CaptionAlignment { Left, Center, Right };
 
+// A field added here is also copied in copyStyle (caption_markup_parser.cpp).
 struct CaptionStyle {
     QString face;
     int pixelSize = 11; // of the glyphs

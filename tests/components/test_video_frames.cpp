@@ -3,8 +3,8 @@
 // decoders' thread counts. On real GStreamer playback of generated lossless clips, and on
 // single test pictures through the video sink itself.
 
-#include "components/frame_relay.h"
-#include "components/gst_handles.h"
+#include "components/media/frame_relay.h"
+#include "components/media/gst_handles.h"
 #include "tests/components/graph_test_support.h"
 
 #include <gst/app/gstappsink.h>

@@ -1,0 +1,392 @@
+#include "components/surface/video_window.h"
+
+#include "components/base/application.h"
+#include "components/media/filter_graph.h"
+#include "components/surface/full_screen_window.h"
+#include "components/base/gui_thread.h"
+#include "components/menus/popup_menu.h"
+#include "components/surface/tab_order.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+
+TDSVideoWindowEx2::TDSVideoWindowEx2(QWidget* parent)
+    : TControl<QWidget>(parent), m_fullScreenWindow(std::make_unique<TFullScreenWindow>())
+{
+    SetColor(clBlack);
+    // Every pixel is painted here; Qt need not clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TDSVideoWindowEx2::~TDSVideoWindowEx2()
+{
+    SetFilterGraph(nullptr);
+    if (m_inFullScreen) {
+        // Out of the full-screen window before it goes, or it would take the surface with it.
+        hide();
+        setParent(m_windowedParent);
+    }
+}
+
+void TDSVideoWindowEx2::SetFilterGraph(TFilterGraph* graph)
+{
+    RelinkGraphClient(this, m_graph, graph);
+}
+
+TFilterGraph* TDSVideoWindowEx2::FilterGraph() const
+{
+    return m_graph;
+}
+
+void TDSVideoWindowEx2::EnterFullScreen()
+{
+    if (m_inFullScreen)
+        return;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<QRect> areas;
+    for (const QScreen* screen : screens)
+        areas.append(screen->geometry());
+    const int chosen = MonitorFor(QRect(mapToGlobal(QPoint(0, 0)), size()), areas);
+    QScreen* screen = chosen >= 0 ? screens[chosen] : QGuiApplication::primaryScreen();
+
+    m_windowedParent = parentWidget();
+    m_windowTabOrder = TabStopsOf(window());
+    // The surface belongs to that window: when it goes while we are away, we go with it.
+    if (m_windowedParent)
+        m_windowedParentGone = connect(m_windowedParent, &QObject::destroyed, this,
+                                       [this] {
+                                           m_windowedParent = nullptr; // dying, not yet cleared
+                                           delete this;
+                                       });
+    moveOnto(m_fullScreenWindow.get());
+    m_fullScreenWindow->ShowOn(screen, screen ? screen->geometry() : QRect(), FullScreenTopMost);
+    m_inFullScreen = true;
+    // Keys typed in full screen come to the surface.
+    setFocus(Qt::ActiveWindowFocusReason);
+    if (m_overlayInUse)
+        raiseColorKeyChanged();
+}
+
+void TDSVideoWindowEx2::LeaveFullScreen()
+{
+    if (m_inFullScreen) {
+        disconnect(m_windowedParentGone);
+        moveOnto(m_windowedParent);
+        RestoreTabOrder(window(), m_windowTabOrder); // the first tab stop again
+        m_fullScreenWindow->hide();
+        m_inFullScreen = false;
+        if (QWidget* home = window(); home != this) {
+            home->activateWindow();
+            setFocus(Qt::ActiveWindowFocusReason);
+        }
+    }
+    if (m_overlayInUse)
+        raiseColorKeyChanged();
+    // After the event, so its handler still sees the state from before the move.
+    m_overlayShown = true;
+    update();
+}
+
+void TDSVideoWindowEx2::moveOnto(QWidget* parent)
+{
+    const bool shown = !isHidden();
+    setParent(parent); // hides it
+    // Shown again before the layout, which passes over hidden controls.
+    setVisible(shown);
+    if (auto* control = dynamic_cast<TControlBase*>(parent))
+        control->AlignControls();
+}
+
+void TDSVideoWindowEx2::SetAspectRatio(TAspectRatio mode)
+{
+    m_aspectRatio = mode;
+    if (m_overlayInUse)
+        update();
+}
+
+QRect TDSVideoWindowEx2::VideoRect() const
+{
+    return videoRectFor(currentFrame());
+}
+
+QRect TDSVideoWindowEx2::videoRectFor(const Frame& frame) const
+{
+    const QSize aspect = frame.picture.PictureAspect();
+    const bool aspectKnown = aspect.width() > 0 && aspect.height() > 0;
+    return VideoRectFor(m_aspectRatio, size(), aspectKnown ? aspect : frame.picture.Size());
+}
+
+TDSVideoWindowEx2::Frame TDSVideoWindowEx2::currentFrame() const
+{
+    std::lock_guard lock(m_frameMutex);
+    return m_frame;
+}
+
+void TDSVideoWindowEx2::clearFrame()
+{
+    std::lock_guard lock(m_frameMutex);
+    m_frame.picture = VideoFrame();
+}
+
+void TDSVideoWindowEx2::PresentFrame(VideoFrame frame)
+{
+    {
+        std::lock_guard lock(m_frameMutex);
+        std::swap(m_frame.picture, frame);
+        ++m_frame.serial;
+    }
+    ++m_framesPresented;
+    // One queued repaint at a time: a slow GUI thread skips frames instead of piling up calls.
+    // It paints and flushes at once, rather than through an update request of its own: one
+    // hop from the frame's due time to the screen. The old frame (now in `frame`) is released
+    // here, off the GUI thread.
+    if (!m_repaintQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_repaintQueued = false;
+                repaint();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
+{
+    Q_ASSERT(OnGuiThread());
+    HandleGuarded([&] {
+        QPainter painter(this);
+        // The see-through controls are painted over this in the same pass: those in the key
+        // show what is painted here, the others cover their part whole.
+        QRegion keyed;
+        QRegion covered;
+        seeThroughAreas(keyed, covered);
+        const QRegion area = event->region().subtracted(covered);
+        const auto fill = [&](const QRegion& region, const QColor& colour) {
+            for (const QRect& rect : region)
+                painter.fillRect(rect, colour);
+        };
+        if (!videoShown()) {
+            fill(area.subtracted(keyed), ToQColor(Color()));
+            fill(area.intersected(keyed), ToQColor(OverlayColorKey()));
+            return;
+        }
+        // Two layers: the surface colour, then the key (with the video on it) in the video
+        // rectangle; so the key is seen in the bars only under the controls in it. Where the
+        // frame covers the key the key is never seen, so it is not filled; before the first
+        // frame the video is black, as an overlay with nothing to show is.
+        const Frame frame = currentFrame();
+        const QRect videoRect = videoRectFor(frame);
+        const QRegion bars = area.subtracted(videoRect);
+        fill(bars.subtracted(keyed), ToQColor(Color()));
+        fill(bars.intersected(keyed), ToQColor(OverlayColorKey()));
+        if (frame.picture.IsNull()) {
+            fill(area.intersected(videoRect), Qt::black);
+            return;
+        }
+        paintVideo(painter, frame.picture, videoRect, area);
+        if (frame.serial != m_lastShownSerial) {
+            m_lastShownSerial = frame.serial;
+            ++m_framesShown;
+        }
+    });
+}
+
+// Straight into the image the painter paints on where it is one (the window's backing store),
+// within the painter's system clip, the region being painted; on any other device through an
+// image of the painted part.
+void TDSVideoWindowEx2::paintVideo(QPainter& painter, const VideoFrame& frame,
+                                   const QRect& videoRect, const QRegion& area)
+{
+    QRegion shown = area.intersected(videoRect);
+    if (painter.hasClipping())
+        shown &= painter.clipRegion();
+    if (shown.isEmpty())
+        return;
+    QPaintEngine* engine = painter.paintEngine();
+    auto* image = engine ? dynamic_cast<QImage*>(engine->paintDevice()) : nullptr;
+    const QTransform& toDevice = painter.deviceTransform();
+    if (image && image->isDetached() && toDevice.type() <= QTransform::TxScale) {
+        QRegion onDevice = toDevice.map(shown);
+        if (!engine->systemClip().isEmpty())
+            onDevice &= engine->systemClip();
+        if (frame.PaintInto(*image, toDevice.mapRect(videoRect), onDevice))
+            return;
+    }
+    const QRect bounds = shown.boundingRect();
+    QImage part(bounds.size(), QImage::Format_RGB32);
+    frame.PaintInto(part, videoRect.translated(-bounds.topLeft()),
+                    shown.translated(-bounds.topLeft()));
+    painter.save();
+    painter.setClipRegion(shown, Qt::IntersectClip);
+    painter.drawImage(bounds.topLeft(), part);
+    painter.restore();
+}
+
+std::function<bool(QPainter&, const QRect&)>
+TDSVideoWindowEx2::SeeThroughPainter(TControlBase* control)
+{
+    // Transparent, so that Qt paints the surface under it whenever it repaints, and the
+    // surface's repaints take it along.
+    control->widget()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_seeThrough.push_back({control->widget(), control});
+    return [control](QPainter&, const QRect&) { return control->Color() == ColorKey; };
+}
+
+void TDSVideoWindowEx2::seeThroughAreas(QRegion& keyed, QRegion& covered) const
+{
+    for (const SeeThroughChild& child : m_seeThrough) {
+        const QWidget* widget = child.widget;
+        if (!widget || !isAncestorOf(widget) || !widget->isVisibleTo(this))
+            continue;
+        QRect shown(widget->mapTo(this, QPoint(0, 0)), widget->size());
+        for (const QWidget* up = widget->parentWidget(); up && up != this; up = up->parentWidget())
+            shown &= QRect(up->mapTo(this, QPoint(0, 0)), up->size());
+        (child.control->Color() == ColorKey ? keyed : covered) += shown;
+    }
+    // A control in another colour lying over one in the key covers it.
+    keyed -= covered;
+}
+
+void TDSVideoWindowEx2::setOverlayInUse(bool inUse)
+{
+    m_overlayInUse = inUse;
+    update();
+}
+
+void TDSVideoWindowEx2::raiseColorKeyChanged()
+{
+    // Re-reading the key changes nothing: it is fixed in our compositor.
+    if (OnColorKeyChanged)
+        OnColorKeyChanged();
+}
+
+void TDSVideoWindowEx2::GraphCreated(TFilterGraph&)
+{
+    clearFrame();
+    setOverlayInUse(false);
+}
+
+void TDSVideoWindowEx2::GraphReleased()
+{
+    clearFrame();
+    setOverlayInUse(false);
+}
+
+void TDSVideoWindowEx2::RenderBegins()
+{
+    clearFrame();
+    setOverlayInUse(false);
+}
+
+void TDSVideoWindowEx2::RenderDone(bool hasVideo)
+{
+    setOverlayInUse(hasVideo);
+}
+
+void TDSVideoWindowEx2::AboutToPlay()
+{
+    if (!m_overlayInUse)
+        return;
+    m_overlayShown = true;
+    update();
+}
+
+void TDSVideoWindowEx2::AboutToPause()
+{
+    AboutToPlay(); // the overlay shows a paused picture as it shows a playing one
+}
+
+void TDSVideoWindowEx2::AboutToStop()
+{
+    if (!m_overlayInUse)
+        return;
+    m_overlayShown = false;
+    update();
+}
+
+void TDSVideoWindowEx2::ClockChanged()
+{
+    if (!m_overlayInUse)
+        return;
+    raiseColorKeyChanged();
+    // The aspect mode is applied again and the surface repainted.
+    SetAspectRatio(m_aspectRatio);
+}
+
+bool TDSVideoWindowEx2::uncoveredAt(const QPointF& position) const
+{
+    // A child that ignores the mouse passes its events on to us; they are not ours.
+    return childAt(position.toPoint()) == nullptr;
+}
+
+void TDSVideoWindowEx2::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        m_clickPending = uncoveredAt(event->position());
+}
+
+void TDSVideoWindowEx2::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton || !m_clickPending)
+        return;
+    m_clickPending = false;
+    if (!rect().contains(event->position().toPoint()))
+        return;
+    HandleGuarded([&] {
+        if (OnClick)
+            OnClick();
+    });
+}
+
+void TDSVideoWindowEx2::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    // Qt sends this in place of the second press, so the release after it, with no press
+    // pending, raises no OnClick.
+    if (event->button() != Qt::LeftButton || !uncoveredAt(event->position()))
+        return;
+    HandleGuarded([&] {
+        if (OnDblClick)
+            OnDblClick();
+    });
+}
+
+void TDSVideoWindowEx2::keyPressEvent(QKeyEvent* event)
+{
+    // Consumed even when no character comes of it: an ignored key would go on to the parent,
+    // and a character must reach one key-press event only.
+    event->accept();
+    const QString text = event->text();
+    if (text.size() != 1 || text.front().unicode() >= 0x80)
+        return;
+    HandleGuarded([&] {
+        char key = char(text.front().unicode());
+        if (OnKeyPress)
+            OnKeyPress(key);
+    });
+}
+
+void TDSVideoWindowEx2::contextMenuEvent(QContextMenuEvent* event)
+{
+    // In the window the parent shows its own popup menu.
+    if (!m_inFullScreen || !PopupMenu) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                   : QCursor::pos();
+    HandleGuarded([&] { PopupMenu->Popup(at); });
+}

@@ -167,6 +167,10 @@ void windowFigures()
                    blockOf("<P Class=KRCC>", "two words \xB0\xA1\xB3\xAA<br>", tenMB));
     hostileFigures(window, "10 MB of tags and counted breaks",
                    blockOf("<P Class=KRCC>", "<FONT color=\"#FF0000\" size=\"5\">x<br>", tenMB));
+    // The most lines, or a tag, a mark or a style change on every one of them.
+    hostileFigures(window, "10 MB of counted breaks alone", blockOf("<P Class=KRCC>", "<br>", tenMB));
+    hostileFigures(window, "10 MB of marks and counted breaks", blockOf("<P Class=KRCC>", "&x<br>", tenMB));
+    hostileFigures(window, "10 MB of bold and counted breaks", blockOf("<P Class=KRCC>", "<b>x<br>", tenMB));
     hostileFigures(window, "10 MB of wrapping lines, counted",
                    blockOf("<P Class=KRCC>", "a much longer caption line of many words, as wide as the strip or wider<br>",
                            tenMB));

@@ -12,19 +12,21 @@ void TForm1::ShowCaption()
         return;
     const std::string& text = SAMIItems[std::size_t(SAMIIndex)].Text;
     const std::int32_t sizeUnit = CaptionSizeUnit(DSVideoWindowEx21->Height());
-    // Most ticks show the caption that the label holds already: then its line count is the one
-    // counted when it was set, and neither is made again (a block may be megabytes long).
-    const std::string head = CaptionMarkup(sizeUnit, ActShadow->Checked(), {});
-    const bool shownAlready =
-        SAMILabel->HTMLTextSerial() == m_shownCaption.serial && SAMILabel->HTMLTextIs(head, text);
-    const std::int32_t lines = shownAlready ? m_shownCaption.lines : CountCaptionLines(text);
+    const bool shadow = ActShadow->Checked();
+    // Most ticks show the caption that the label holds already: the same text of the same table
+    // in the same size and shadow, the label's markup untouched since. Its line count and markup
+    // are then those of last time, and neither is made again: a block may be megabytes long.
+    const ShownCaption shown{SAMILabel->HTMLTextSerial(), text.data(), text.size(), sizeUnit, shadow};
+    const bool shownAlready = shown == m_shownCaption;
+    const std::int32_t lines = shownAlready ? m_shownLines : CountCaptionLines(text);
     CaptionPanel->SetHeight(CaptionPanelHeight(sizeUnit, lines));
     CaptionPanel->SetTop(DSVideoWindowEx21->Height() - CaptionPanel->Height());
     if (shownAlready) {
         SAMILabel->RepeatHTMLText();
     } else {
-        SAMILabel->SetHTMLText(CaptionMarkup(sizeUnit, ActShadow->Checked(), text));
-        m_shownCaption = {SAMILabel->HTMLTextSerial(), lines};
+        SAMILabel->SetHTMLText(CaptionMarkup(sizeUnit, shadow, text));
+        m_shownCaption = {SAMILabel->HTMLTextSerial(), text.data(), text.size(), sizeUnit, shadow};
+        m_shownLines = lines;
     }
     ++SAMIIndex;
 }

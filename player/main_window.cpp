@@ -45,6 +45,7 @@ void TForm1::openMediaFile(const std::string& path)
     SAMIBody.clear();
     SAMIBody = LoadSAMIFile(path, DSVideoWindowEx21->Height());
     ParseSAMIBody(SAMIBody, SAMIItems);
+    m_shownCaption = {};
     PlayFile(path);
 }
 

@@ -102,10 +102,17 @@ private:
     // The open commands' common part: subtitles beside the file, then the file itself.
     void openMediaFile(const std::string& path);
 
-    // The line count of the caption that ShowCaption last handed to the label, valid while the
-    // label's markup serial is the one it had then.
+    // The caption that ShowCaption last handed to the label, while the label's markup serial is
+    // the one it had then: the block text it came from, known by where its bytes lie (the texts
+    // of a cue table do not change; opening a file forgets it, as a new table may reuse the old
+    // one's memory), the size unit and shadow it was made with, and its line count.
     struct ShownCaption {
         std::uint64_t serial = ~std::uint64_t{0};
-        std::int32_t lines = 1;
+        const char* text = nullptr;
+        std::size_t size = 0;
+        std::int32_t sizeUnit = 0;
+        bool shadow = false;
+        friend bool operator==(const ShownCaption&, const ShownCaption&) = default;
     } m_shownCaption;
+    std::int32_t m_shownLines = 1;
 };

@@ -4,26 +4,62 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
+#include <vector>
 
 namespace {
 
 bool isLetter(char c, char lower) { return (c | 0x20) == lower; }
 
+bool inBreak(char c) { return c == '<' || c == '>' || isLetter(c, 'b') || isLetter(c, 'r'); }
+
+// The next "<" from pos on; most are near.
+std::size_t nextOpening(std::string_view text, std::size_t pos)
+{
+    for (const std::size_t near = std::min(text.size(), pos + 16); pos < near; ++pos) {
+        if (text[pos] == '<')
+            return pos;
+    }
+    return text.find('<', pos);
+}
+
 // How many times "<br>" can be deleted until none is left, each deletion possibly joining its
 // neighbours into a new one. A left-to-right scan that pops a completed "<br>" off its stack
 // deletes exactly the leftmost one of the current text each time, so it finds the same deletions
-// as the repeated search. The stack is a plain buffer: this runs over megabytes of text.
+// as the repeated search. A character that no "<br>" holds, or one at the bottom of the stack
+// other than "<", is never popped and nothing under it is: the stack keeps only what lies above
+// the last of them, and while it is empty the scan leaps to the next "<". This runs over
+// megabytes of text.
 std::size_t deletableBreaks(std::string_view text)
 {
-    const auto kept = std::make_unique_for_overwrite<char[]>(text.size());
-    std::size_t size = 0;
+    std::vector<char> kept;
     std::size_t deleted = 0;
-    for (const char c : text) {
-        kept[size++] = c;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (kept.empty()) {
+            pos = nextOpening(text, pos);
+            if (pos == std::string_view::npos)
+                break;
+            if (text.size() - pos >= 4 && isLetter(text[pos + 1], 'b') && isLetter(text[pos + 2], 'r') &&
+                text[pos + 3] == '>') {
+                ++deleted;
+                pos += 4;
+                continue;
+            }
+            if (pos + 1 < text.size() && !inBreak(text[pos + 1])) {
+                pos += 2; // as most tags begin
+                continue;
+            }
+        }
+        const char c = text[pos++];
+        if (!inBreak(c)) {
+            kept.clear();
+            continue;
+        }
+        kept.push_back(c);
+        const std::size_t size = kept.size();
         if (c == '>' && size >= 4 && kept[size - 4] == '<' && isLetter(kept[size - 3], 'b') &&
             isLetter(kept[size - 2], 'r')) {
-            size -= 4;
+            kept.resize(size - 4);
             ++deleted;
         }
     }

@@ -21,15 +21,13 @@ public:
 
     // Refills the markup's line list from one string: a line for each piece between CR, LF or
     // CR LF, up to the first NUL. Fires OnChange once and repaints later, never inside the call.
-    // The markup the label holds already, given again, is only compared: the caption laid out
-    // for it stays.
+    // The markup the label holds already, given again, keeps the caption laid out for it.
     void SetHTMLText(std::string markup);
-    // SetHTMLText with the markup the label holds, without comparing it.
-    void RepeatHTMLText();
-    // Whether the markup last given is head followed by tail.
-    bool HTMLTextIs(std::string_view head, std::string_view tail) const;
-    // Grows by one whenever SetHTMLText changes the markup.
+    // Grows by one whenever SetHTMLText changes the markup: while it stays, the label holds the
+    // markup that a caller gave it then.
     std::uint64_t HTMLTextSerial() const { return m_serial; }
+    // SetHTMLText with the markup the label holds, for that caller: no need to build it again.
+    void RepeatHTMLText();
     // The lines joined with nothing between them: the text that is rendered.
     const std::string& HTMLText() const { return m_plain ? m_markup : m_text; }
     std::vector<std::string> Lines() const;
@@ -57,7 +55,9 @@ protected:
 private:
     void changed();
     void paintCaption(QPainter& painter, QSize size, CaptionRows rows);
+    void drawText(QPainter& painter, QSize size, CaptionRows rows);
     const CaptionLayout& layoutFor(QSize size, CaptionRows rows);
+    const QImage& paintedFor(const QPainter& painter, QSize size);
     CaptionStyle ownStyle() const;
 
     std::string m_markup; // as last given
@@ -78,4 +78,17 @@ private:
         CaptionRows rows;
         CaptionLayout layout;
     } m_cache;
+
+    // The rows laid out as painted on the label's own colour, with the colours they were
+    // painted in: a caption shown again on that colour is copied, not drawn again. The image
+    // is the top of a canvas as wide as the label and as tall as the most rows painted yet,
+    // which the next captions are painted into.
+    struct PaintedCache {
+        bool valid = false; // painted for the layout that the layout cache holds
+        QImage canvas;
+        QImage image;
+        TColor color = clBlack;
+        TColor shadowColor = clBlack;
+        int shadowOffset = 0;
+    } m_painted;
 };

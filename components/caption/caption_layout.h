@@ -6,6 +6,7 @@
 // the lines' edges add up exactly and are rounded each to the nearest pixel; the glyphs keep
 // their pixel size, the face's own line box centred on their em.
 
+#include "components/caption/caption_fonts.h"
 #include "components/caption/caption_markup_parser.h"
 
 #include <QFont>
@@ -46,10 +47,6 @@ struct CaptionLayout {
     std::vector<CaptionLine> lines;
     int linesDrawn = 0; // all drawn lines, inside the rows or not
 };
-
-// The font a style is drawn in; Qt's font substitutions (QFont::insertSubstitution) apply to
-// its face.
-QFont CaptionFont(const CaptionStyle& style);
 
 // Reads only as much of the markup as lines can be drawn from. The whole label's rows unless
 // rows are given.

@@ -30,9 +30,12 @@ std::size_t findNoCase(std::string_view text, std::string_view what)
 {
     if (what.empty() || what.size() > text.size())
         return what.empty() ? 0 : std::string_view::npos;
-    const char first = upper(what[0]);
+    // A letter and its capital differ in one bit: candidates are found without a case change.
+    const char first = lower(what[0]);
+    const char mask = first >= 'a' && first <= 'z' ? 0x20 : 0;
+    const std::string_view rest = what.substr(1);
     for (std::size_t at = 0; at + what.size() <= text.size(); ++at) {
-        if (upper(text[at]) == first && equalsNoCase(text.substr(at, what.size()), what))
+        if (char(text[at] | mask) == first && equalsNoCase(text.substr(at + 1, rest.size()), rest))
             return at;
     }
     return std::string_view::npos;
@@ -153,6 +156,21 @@ std::size_t tagEnd(std::string_view markup, std::size_t open)
             return pos;
     }
     return markup.find('>', near);
+}
+
+// to = from, without copying the face where it is the same text already.
+void copyStyle(CaptionStyle& to, const CaptionStyle& from)
+{
+    if (!to.face.isSharedWith(from.face))
+        to.face = from.face;
+    to.pixelSize = from.pixelSize;
+    to.emThirds = from.emThirds;
+    to.bold = from.bold;
+    to.italic = from.italic;
+    to.underline = from.underline;
+    to.strikeOut = from.strikeOut;
+    to.shadow = from.shadow;
+    to.color = from.color;
 }
 
 // Tabs and the other control characters are white space, drawn as blanks and dividing words,
@@ -429,72 +447,97 @@ std::u16string_view CaptionMarkupReader::decodeDrawn(std::string_view bytes)
     return {m_skimmed.data(), size};
 }
 
-CaptionSkimResult CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
+void CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
 {
-    CaptionSkimResult result;
     if (!betweenTokens())
-        return result;
+        return;
     std::size_t lineStart = m_pos;
-    std::optional<CaptionStyle> startStyle; // taken before the line's first change of style
-    const auto stop = [&] {
-        m_pos = lineStart;
-        if (startStyle)
-            m_style = std::move(*startStyle);
-        return CaptionSkimResult{};
-    };
+    // Taken before the line's first change of style, for going back; copied without its face
+    // where that is the same, as a face's copy costs two atomic operations.
+    CaptionStyle startStyle = m_style;
+    bool startStyleTaken = false;
+    std::optional<CaptionAlignment> alignment; // the last one set on the line
     for (;;) {
-        if (m_pos >= m_markup.size()) {
-            m_ended = true;
-            result.textEnded = true;
-            return result;
-        }
-        const char first = m_markup[m_pos];
-        if (first == '<') {
-            const std::size_t close = tagEnd(m_markup, m_pos);
-            if (close == std::string_view::npos) {
-                m_ended = true; // an unclosed "<" ends the text
-                result.textEnded = true;
-                return result;
+        SkimAnswer answer = SkimAnswer::Go;
+        const char first = m_pos < m_markup.size() ? m_markup[m_pos] : '\0';
+        const std::size_t close = first == '<' ? tagEnd(m_markup, m_pos) : 0;
+        if (m_pos >= m_markup.size() || close == std::string_view::npos) {
+            // An unclosed "<" ends the text as its end does.
+            answer = visitor.TextEnded(alignment);
+            alignment.reset();
+            if (answer != SkimAnswer::Back) {
+                m_ended = true;
+                return;
             }
+        } else if (first == '<') {
             const std::string_view tag = m_markup.substr(m_pos + 1, close - m_pos - 1);
-            m_pos = close + 1;
             const Tag kind = classify(tag);
             if (kind == Tag::LineEnd) {
-                const bool more = visitor.LineEnded(m_style, std::exchange(result.alignment, std::nullopt));
-                lineStart = m_pos;
-                startStyle.reset();
-                if (!more)
-                    return result;
-                continue;
+                m_pos = close + 1;
+                answer = visitor.LineEnded(m_style, alignment);
+                alignment.reset();
+                if (answer != SkimAnswer::Back) {
+                    lineStart = m_pos;
+                    startStyleTaken = false;
+                }
+            } else {
+                answer = visitor.TextBroken();
+                if (answer == SkimAnswer::Go) {
+                    if (kind != Tag::Other && !startStyleTaken) {
+                        copyStyle(startStyle, m_style);
+                        startStyleTaken = true;
+                    }
+                    if (const auto set = apply(kind, tag))
+                        alignment = set;
+                    m_pos = close + 1;
+                }
             }
-            if (kind != Tag::Other && !startStyle)
-                startStyle = m_style;
-            if (const auto alignment = apply(kind, tag))
-                result.alignment = alignment;
         } else if (first == '&') {
             const Ampersand ampersand = readAmpersand();
-            bool go = true;
             if (ampersand.entity) {
                 const char16_t character = *ampersand.entity;
-                go = visitor.Characters(m_style, std::u16string_view(&character, 1));
+                answer = visitor.Characters(m_style, std::u16string_view(&character, 1));
             } else if (ampersand.markLength > 0) {
-                CaptionStyle marked = m_style;
-                marked.underline = true;
-                go = visitor.Characters(marked, decodeDrawn(m_markup.substr(m_pos + 1, ampersand.markLength)));
+                // The marked character is a text of its own, as it is a token of its own, in
+                // the style underlined for the while.
+                answer = visitor.TextBroken();
+                if (answer == SkimAnswer::Go) {
+                    const bool underline = std::exchange(m_style.underline, true);
+                    answer = visitor.Characters(m_style, decodeDrawn(m_markup.substr(m_pos + 1, ampersand.markLength)));
+                    m_style.underline = underline;
+                }
+                if (answer == SkimAnswer::Go)
+                    answer = visitor.TextBroken();
             }
-            if (!go)
-                return stop();
-            m_pos += 1 + ampersand.markLength;
+            if (answer == SkimAnswer::Go)
+                m_pos += 1 + ampersand.markLength;
         } else {
             const std::string_view rest = m_markup.substr(m_pos, SkimPiece);
             std::size_t length = plainLength(rest);
             if (length == rest.size() && m_pos + length < m_markup.size())
                 length = whole949Characters(rest);
-            if (!visitor.Characters(m_style, decodeDrawn(rest.substr(0, length))))
-                return stop();
-            m_pos += length;
+            answer = visitor.Characters(m_style, decodeDrawn(rest.substr(0, length)));
+            if (answer == SkimAnswer::Go)
+                m_pos += length;
         }
+        if (answer == SkimAnswer::Back) {
+            m_pos = lineStart;
+            if (startStyleTaken)
+                m_style = std::move(startStyle);
+            return;
+        }
+        if (answer == SkimAnswer::Stop)
+            return;
     }
+}
+
+void CaptionMarkupReader::Resume(const Mark& mark)
+{
+    m_pos = mark.position;
+    m_style = mark.style;
+    m_ended = false;
+    m_text.clear();
+    m_ready.clear();
 }
 
 CaptionMarkupReader::SkippedText CaptionMarkupReader::SkipRestOfWord()

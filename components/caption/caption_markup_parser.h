@@ -16,6 +16,7 @@
 
 enum class CaptionAlignment { Left, Center, Right };
 
+// A field added here is also copied in copyStyle (caption_markup_parser.cpp).
 struct CaptionStyle {
     QString face;
     int pixelSize = 11; // of the glyphs
@@ -40,25 +41,27 @@ struct CaptionToken {
     CaptionAlignment alignment = CaptionAlignment::Left; // Alignment only
 };
 
+// What a line visitor answers the reader: read on; stop where the reader stands; or go back to
+// the start of the line being read and stop there.
+enum class SkimAnswer { Go, Stop, Back };
+
 // Lines handed on by CaptionMarkupReader::SkimLines: their characters as they are drawn (blanks
 // as U+0020), in the style they are drawn in, and their ends.
 class CaptionLineVisitor {
 public:
-    // False stops the skim: the reader goes back to the start of this line.
-    virtual bool Characters(const CaptionStyle& style, std::u16string_view text) = 0;
-    // The line ended; next is the style where the next one begins, alignment the last one set
-    // on the line. False stops the skim after it.
-    virtual bool LineEnded(const CaptionStyle& next, std::optional<CaptionAlignment> alignment) = 0;
+    // The text of the line goes on. Text comes in pieces; a piece continues the one before it
+    // unless TextBroken came between.
+    virtual SkimAnswer Characters(const CaptionStyle& style, std::u16string_view text) = 0;
+    // A tag or an "&" mark divides the text here, as it divides text tokens.
+    virtual SkimAnswer TextBroken() = 0;
+    // The line ended, and with it its text; next is the style where the next line begins,
+    // alignment the last one set on the line. Stop leaves the reader at the next line's start.
+    virtual SkimAnswer LineEnded(const CaptionStyle& next, const std::optional<CaptionAlignment>& alignment) = 0;
+    // The text ended, and with it its last line; alignment as for LineEnded.
+    virtual SkimAnswer TextEnded(const std::optional<CaptionAlignment>& alignment) = 0;
 
 protected:
     ~CaptionLineVisitor() = default;
-};
-
-struct CaptionSkimResult {
-    // Else the reader stands at the start of a line: the one that stopped the skim or the one
-    // after the line whose end did.
-    bool textEnded = false;
-    std::optional<CaptionAlignment> alignment; // the last one set on the unfinished last line
 };
 
 // Reads the markup token by token, as far as the caller asks: a caller that stops early pays
@@ -79,7 +82,16 @@ public:
     // When the last token was a line end or an alignment (or none was read yet): reads on line
     // by line, handing the text and the line ends to visitor without making tokens, until the
     // visitor stops it or the text ends. Not there, it reads nothing.
-    CaptionSkimResult SkimLines(CaptionLineVisitor& visitor);
+    void SkimLines(CaptionLineVisitor& visitor);
+
+    // Where the reader stands at the start of a line (right after a line end token, or in
+    // SkimLines's LineEnded), to go on from there later with Resume.
+    struct Mark {
+        std::size_t position = 0;
+        CaptionStyle style;
+    };
+    Mark LineStart() const { return {m_pos, m_style}; }
+    void Resume(const Mark& mark);
 
     struct SkippedText {
         bool any = false;  // whether anything was passed over

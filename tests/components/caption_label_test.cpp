@@ -268,6 +268,10 @@ private slots:
         QVERIFY(render("Q&A") != plain);
         QVERIFY(render("Q&amp;A") != plain);
         QVERIFY(render("<FONT face=\"dejavu serif\">QA") != plain);
+        // Blanks underlined or struck out draw their line; plain blanks draw nothing.
+        QVERIFY(render("<U>a &nbsp; b") != render("<U>a</U> &nbsp; <U>b"));
+        QVERIFY(render("<S>a &nbsp; b") != render("<S>a</S> &nbsp; <S>b"));
+        QVERIFY(render("a& b") != render("a b"));
     }
 
     void yellowText()
@@ -363,6 +367,46 @@ private slots:
         QCOMPARE(label.grab().toImage().pixel(0, 0), rgb(clBlack));
     }
 
+    // Painted again, a caption shows what a label painting it for the first time shows, also
+    // after its colours, the shadow's offset or the markup changed in between.
+    void repaintFollowsTheSettings_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"nothing", "colour", "shadow colour", "shadow offset", "markup"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+
+    void repaintFollowsTheSettings()
+    {
+        QFETCH(QString, change);
+        const std::string markup = "<B><FONT color=\"#FFFFFF\" size=\"20\"><SHAD>HE";
+        const auto setUp = [&](THTMLStaticText& label) {
+            label.resize(200, 40);
+            label.SetColor(clBlack);
+            label.SetHTMLText(markup);
+        };
+        const auto apply = [&](THTMLStaticText& label) {
+            if (change == "colour")
+                label.SetColor(RGBColor(0, 0, 120));
+            else if (change == "shadow colour")
+                label.ShadowColor = RGBColor(255, 0, 0);
+            else if (change == "shadow offset")
+                label.ShadowOffset = 3;
+            else if (change == "markup")
+                label.SetHTMLText(markup + "L");
+        };
+        THTMLStaticText shown;
+        setUp(shown);
+        const QImage before = shown.grab().toImage();
+        apply(shown);
+        THTMLStaticText fresh;
+        setUp(fresh);
+        apply(fresh);
+        const QImage expected = fresh.grab().toImage();
+        QCOMPARE(shown.grab().toImage(), expected);
+        QCOMPARE(before == expected, change == "nothing");
+    }
+
     void markupListFromOneString_data()
     {
         QTest::addColumn<QByteArray>("markup");
@@ -428,8 +472,6 @@ private slots:
             QTRY_VERIFY(paints > painted);
         }
         QCOMPARE(label.HTMLTextSerial(), serial);
-        QVERIFY(label.HTMLTextIs("a\nb", "\r\nc"));
-        QVERIFY(!label.HTMLTextIs("a\nb", "\r\n"));
         label.SetHTMLText("abc");
         QVERIFY(label.HTMLTextSerial() != serial);
     }
@@ -519,6 +561,16 @@ private slots:
             << mixed << QSize(300, 20000) << centred << 9000 << 9100;
         QTest::newRow("wrapped words, rows cut a line")
             << QByteArray("xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx") << QSize(50, 200) << centred << 101 << 102;
+        // Lines that wrap, read word by word where they lie outside the rows.
+        QByteArray wrapping = "<P Class=X>";
+        for (int i = 0; i < 600; ++i)
+            wrapping += "some words wr<B>ap</B> &amp; more <FONT size=\"" + QByteArray::number(i % 5 + 1) +
+                        "\">words</FONT> than one\tline holds " + QByteArray::number(i) + (i % 4 ? "<br>" : "<br/>");
+        QTest::newRow("wrapping lines, bottom rows") << wrapping << QSize(300, 5000) << centred << 4900 << 5000;
+        QTest::newRow("wrapping lines, centred, rows deep inside")
+            << wrapping << QSize(300, 40000) << centred << 20000 << 20100;
+        QTest::newRow("wrapping lines, block at the bottom, rows inside")
+            << wrapping << QSize(300, 40000) << int(TVAlignment::tvaBottom) << 30000 << 30050;
     }
 
     void layoutForSomeRows()

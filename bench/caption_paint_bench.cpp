@@ -28,7 +28,7 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-const std::string prefix = "<B><FONT color=\"#FFFF00\"><FONT  size=\"43\" face=\"\xB1\xBC\xB8\xB2\">"
+const std::string Prefix = "<B><FONT color=\"#FFFF00\"><FONT  size=\"43\" face=\"\xB1\xBC\xB8\xB2\">"
                            "<P align=\"center\"><SHAD>";
 
 std::string twoLineBlock()
@@ -68,9 +68,9 @@ Figures measure(THTMLStaticText& label, const std::vector<std::string>& markups,
 void report(THTMLStaticText& label, const char* name, const std::string& block, int rounds)
 {
     // Two markups in turn, so every round lays out anew, as a new block does.
-    const std::vector<std::string> changing{prefix + block, prefix + block + " "};
+    const std::vector<std::string> changing{Prefix + block, Prefix + block + " "};
     const Figures fresh = measure(label, changing, rounds);
-    const Figures same = measure(label, {prefix + block}, rounds);
+    const Figures same = measure(label, {Prefix + block}, rounds);
     std::printf("%-36s %6zu bytes  new caption + paint: median %7.3f ms, worst %7.3f ms;"
                 "  unchanged repaint: median %7.3f ms\n",
                 name, block.size(), fresh.median, fresh.worst, same.median);

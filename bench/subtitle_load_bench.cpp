@@ -58,7 +58,7 @@ void operator delete[](void* block, std::size_t) noexcept { countedRelease(block
 
 namespace {
 
-constexpr std::size_t tenMegabytes = 10'000'000;
+constexpr std::size_t TenMegabytes = 10'000'000;
 
 // CP949 text: two-byte Hangul syllables with blanks between words.
 std::string koreanLine(unsigned seed, std::size_t bytes)
@@ -85,7 +85,7 @@ std::string realisticFile()
         ".KRCC { Name:Korean; lang:ko-KR; SAMIType:CC; }\r\n-->\r\n</STYLE>\r\n</HEAD>\r\n"
         "<BODY>\r\n";
     const std::size_t blocks = 64999;
-    const std::size_t perBlock = (tenMegabytes - file.size() - 20) / blocks;
+    const std::size_t perBlock = (TenMegabytes - file.size() - 20) / blocks;
     for (std::size_t block = 0; block < blocks; ++block) {
         std::string entry = "<SYNC Start=" + std::to_string(block * 2500) + "><P Class=KRCC>\r\n";
         if (block % 8 == 0)
@@ -103,7 +103,7 @@ std::string realisticFile()
 std::string oneBlockFile()
 {
     std::string file = "<SAMI><BODY><SYNC Start=0><P Class=KRCC>";
-    while (file.size() < tenMegabytes)
+    while (file.size() < TenMegabytes)
         file += koreanLine(static_cast<unsigned>(file.size()), 60) + "<br>\r\n";
     return file + "</BODY></SAMI>";
 }
@@ -113,20 +113,20 @@ std::string oneBlockFile()
 std::string syncTagsWithoutEquals()
 {
     std::string file;
-    while (file.size() < tenMegabytes)
+    while (file.size() < TenMegabytes)
         file += "<SYNC >12345678901";
     return file;
 }
 
 std::string longRunOfOpenAngles()
 {
-    return "<SYNC Start=1>" + std::string(tenMegabytes, '<') + ">";
+    return "<SYNC Start=1>" + std::string(TenMegabytes, '<') + ">";
 }
 
 std::string oneLongColourValue()
 {
     std::string file = "<SYNC Start=1><font color=\"";
-    while (file.size() < tenMegabytes)
+    while (file.size() < TenMegabytes)
         file += "lightgoldenrodyellowdarkslate";
     return file + "\">x";
 }

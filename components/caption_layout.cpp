@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr int leftEdge = 1;
-constexpr char16_t blank = u' ';
+constexpr int LeftEdge = 1;
+constexpr char16_t Blank = u' ';
 
 // Texts up to this long are measured once per font and remembered; longer ones only as far as
 // the line needs them.
-constexpr qsizetype rememberedLength = 32;
-constexpr qsizetype firstMeasuredLength = 256;
+constexpr qsizetype RememberedLength = 32;
+constexpr qsizetype FirstMeasuredLength = 256;
 
 struct MeasuredFont {
     QFont font;
@@ -89,7 +89,7 @@ private:
 // measuring only the start of a long text (with an em to spare for kerning at the cut).
 int widthWithin(MeasuredFont& font, const QString& text, int limit)
 {
-    if (text.size() <= rememberedLength) {
+    if (text.size() <= RememberedLength) {
         const auto known = font.widths.constFind(text);
         if (known != font.widths.constEnd())
             return *known;
@@ -97,7 +97,7 @@ int widthWithin(MeasuredFont& font, const QString& text, int limit)
         font.widths.insert(text, width);
         return width;
     }
-    for (qsizetype length = firstMeasuredLength;; length *= 2) {
+    for (qsizetype length = FirstMeasuredLength;; length *= 2) {
         if (length >= text.size())
             return font.metrics.horizontalAdvance(text);
         const int width = font.metrics.horizontalAdvance(text.left(length));
@@ -110,7 +110,7 @@ int widthWithin(MeasuredFont& font, const QString& text, int limit)
 // drawing it shows the same as drawing it all and cutting it at the label's right edge.
 QString textCovering(MeasuredFont& font, const QString& text, int width)
 {
-    for (qsizetype length = firstMeasuredLength; length < text.size(); length *= 2) {
+    for (qsizetype length = FirstMeasuredLength; length < text.size(); length *= 2) {
         if (font.metrics.horizontalAdvance(text.left(length)) > width + 2 * font.font.pixelSize())
             return text.left(length);
     }
@@ -135,18 +135,18 @@ struct Line {
 
 int lineLeft(const Line& line, int labelWidth)
 {
-    const int available = labelWidth - leftEdge;
+    const int available = labelWidth - LeftEdge;
     if (line.width > available)
-        return leftEdge;
+        return LeftEdge;
     switch (line.alignment) {
     case CaptionAlignment::Center:
-        return leftEdge + (available - line.width) / 2;
+        return LeftEdge + (available - line.width) / 2;
     case CaptionAlignment::Right:
         return labelWidth - line.width;
     case CaptionAlignment::Left:
         break;
     }
-    return leftEdge;
+    return LeftEdge;
 }
 
 int blockTop(int blockHeight, int labelHeight, TVAlignment alignment)
@@ -177,7 +177,7 @@ struct LineSkim {
     {
         for (const char16_t character : text) {
             widthBound += font.characterBound(character);
-            if (character == blank) {
+            if (character == Blank) {
                 // Blanks count towards the height only where a word follows them on the line.
                 blanksHeight = std::max(blanksHeight, em);
                 inWord = false;
@@ -197,7 +197,7 @@ struct LineSkim {
 class LineBuilder final : private CaptionLineVisitor {
 public:
     LineBuilder(FontCache& fonts, const CaptionStyle& ownStyle, QSize labelSize, int offset, CaptionRows rows)
-        : m_fonts(fonts), m_labelSize(labelSize), m_available(labelSize.width() - leftEdge),
+        : m_fonts(fonts), m_labelSize(labelSize), m_available(labelSize.width() - LeftEdge),
           m_offset(offset), m_rows(rows)
     {
         beginLine(ownStyle);
@@ -213,9 +213,9 @@ public:
         MeasuredFont& font = m_fonts(style);
         qsizetype pos = 0;
         while (pos < text.size() && !m_full) {
-            const bool isBlank = text[pos] == blank;
+            const bool isBlank = text[pos] == Blank;
             qsizetype end = pos;
-            while (end < text.size() && (text[end] == blank) == isBlank)
+            while (end < text.size() && (text[end] == Blank) == isBlank)
                 ++end;
             Draft draft{&font, emThirds(style), text.mid(pos, end - pos), 0, style.color, style.shadow};
             if (isBlank) {

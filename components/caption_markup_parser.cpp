@@ -11,11 +11,11 @@ namespace {
 
 // Text comes in pieces of about this many characters, so that a reader stopped early has not
 // decoded more. No line is as wide as a word this long.
-constexpr qsizetype textPiece = 16384;
+constexpr qsizetype TextPiece = 16384;
 
 // Beyond this a glyph is taller than any screen; bigger sizes only cost time.
-constexpr int maxPixelSize = 4096;
-constexpr long maxPoints = 1000000;
+constexpr int MaxPixelSize = 4096;
+constexpr long MaxPoints = 1000000;
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -68,7 +68,7 @@ std::optional<long> sizeValue(std::string_view tag)
         ++pos;
     long number = 0;
     for (; pos < tag.size() && tag[pos] >= '0' && tag[pos] <= '9'; ++pos)
-        number = std::min(maxPoints, number * 10 + (tag[pos] - '0'));
+        number = std::min(MaxPoints, number * 10 + (tag[pos] - '0'));
     return number;
 }
 
@@ -78,7 +78,7 @@ struct Entity {
     bool anyCase;
 };
 
-constexpr std::array<Entity, 12> entities{{
+constexpr std::array<Entity, 12> Entities{{
     {"amp", u'&', true},     {"quot", u'"', true},    {"sect", u'\u00A7', true},
     {"permil", u'\u2030', true}, {"reg", u'\u00AE', true}, {"copy", u'\u00A9', true},
     {"para", u'\u00B6', true}, {"trade", u'\u2122', true}, {"euro", u'\u20AC', true},
@@ -90,7 +90,7 @@ struct NamedColor {
     TColor color;
 };
 
-constexpr std::array<NamedColor, 16> standardColors{{
+constexpr std::array<NamedColor, 16> StandardColors{{
     {"clblack", RGBColor(0, 0, 0)},        {"clmaroon", RGBColor(128, 0, 0)},
     {"clgreen", RGBColor(0, 128, 0)},      {"clolive", RGBColor(128, 128, 0)},
     {"clnavy", RGBColor(0, 0, 128)},       {"clpurple", RGBColor(128, 0, 128)},
@@ -216,7 +216,7 @@ void CaptionMarkupReader::readSome()
 
 void CaptionMarkupReader::readPlainText()
 {
-    const std::string_view rest = m_markup.substr(m_pos, std::size_t(textPiece));
+    const std::string_view rest = m_markup.substr(m_pos, std::size_t(TextPiece));
     std::size_t length = plainLength(rest);
     if (length == rest.size() && m_pos + length < m_markup.size())
         length = whole949Characters(rest);
@@ -228,14 +228,14 @@ void CaptionMarkupReader::readPlainText()
         AppendCP949(bytes, m_text);
     blankControls(m_text, start);
     m_pos += length;
-    if (m_text.size() >= textPiece)
+    if (m_text.size() >= TextPiece)
         flushWholeWords();
 }
 
 CaptionMarkupReader::Ampersand CaptionMarkupReader::readAmpersand() const
 {
     const std::string_view rest = m_markup.substr(m_pos + 1);
-    for (const Entity& entity : entities) {
+    for (const Entity& entity : Entities) {
         const std::string_view written = rest.substr(0, entity.name.size());
         if (rest.size() > entity.name.size() && rest[entity.name.size()] == ';' &&
             (entity.anyCase ? equalsNoCase(written, entity.name) : written == entity.name))
@@ -249,7 +249,7 @@ void CaptionMarkupReader::handleAmpersand()
     const Ampersand ampersand = readAmpersand();
     if (ampersand.entity) {
         m_text += QChar(*ampersand.entity);
-        if (m_text.size() >= textPiece)
+        if (m_text.size() >= TextPiece)
             flushWholeWords();
     } else if (ampersand.markLength > 0) {
         // Any other "&" is not drawn and underlines the character after it.
@@ -421,7 +421,7 @@ std::u16string_view CaptionMarkupReader::decodeDrawn(std::string_view bytes)
             m_skimmed[size++] = byte < 0x20 ? u' ' : char16_t(byte);
             bytes.remove_prefix(1);
         } else {
-            const Cp949Character decoded = FirstCP949Character(bytes);
+            const CP949Character decoded = FirstCP949Character(bytes);
             m_skimmed[size++] = decoded.character;
             bytes.remove_prefix(decoded.length);
         }
@@ -486,7 +486,7 @@ CaptionSkimResult CaptionMarkupReader::SkimLines(CaptionLineVisitor& visitor)
                 return stop();
             m_pos += 1 + ampersand.markLength;
         } else {
-            const std::string_view rest = m_markup.substr(m_pos, skimPiece);
+            const std::string_view rest = m_markup.substr(m_pos, SkimPiece);
             std::size_t length = plainLength(rest);
             if (length == rest.size() && m_pos + length < m_markup.size())
                 length = whole949Characters(rest);
@@ -566,7 +566,7 @@ TColor CaptionColorValue(std::string_view value)
         }
         return RGBColor(std::uint8_t(channels[0]), std::uint8_t(channels[1]), std::uint8_t(channels[2]));
     }
-    for (const NamedColor& named : standardColors) {
+    for (const NamedColor& named : StandardColors) {
         if (equalsNoCase(value, named.name))
             return named.color;
     }
@@ -588,12 +588,12 @@ int CaptionPixelSize(long points, int defaultPixels)
     if (points == 0)
         return defaultPixels;
     // Points to pixels at 96 per inch, rounded to nearest.
-    return int(std::min<long>(maxPixelSize, (scaledPoints(points) * 96 + 36) / 72));
+    return int(std::min<long>(MaxPixelSize, (scaledPoints(points) * 96 + 36) / 72));
 }
 
 int CaptionEmThirds(long points, int defaultThirds)
 {
     if (points == 0)
         return defaultThirds;
-    return int(std::min<long>(3 * maxPixelSize, scaledPoints(points) * 4));
+    return int(std::min<long>(3 * MaxPixelSize, scaledPoints(points) * 4));
 }

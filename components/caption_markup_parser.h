@@ -129,7 +129,7 @@ private:
     void flushWholeWords();
     void pushText(const CaptionStyle& style, QString text);
     bool betweenTokens() const { return m_ready.empty() && m_text.isEmpty() && !m_ended; }
-    // The characters of plain text (no "<" or "&", at most skimPiece bytes) as drawn.
+    // The characters of plain text (no "<" or "&", at most SkimPiece bytes) as drawn.
     std::u16string_view decodeDrawn(std::string_view bytes);
 
     std::string_view m_markup;
@@ -144,8 +144,8 @@ private:
     QString m_face;
     // A piece of text handed to a line visitor: pieces are short, so that a visitor that stops
     // soon has not had a long text decoded.
-    static constexpr std::size_t skimPiece = 256;
-    std::array<char16_t, skimPiece> m_skimmed;
+    static constexpr std::size_t SkimPiece = 256;
+    std::array<char16_t, SkimPiece> m_skimmed;
 };
 
 // The whole markup read at once.

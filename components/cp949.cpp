@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr bool littleEndian = std::endian::native == std::endian::little;
-constexpr const char* utf16Native = littleEndian ? "UTF-16LE" : "UTF-16BE";
-constexpr const char* utf32Native = littleEndian ? "UTF-32LE" : "UTF-32BE";
-constexpr char16_t replacementCharacter = 0xFFFD;
+constexpr bool LittleEndian = std::endian::native == std::endian::little;
+constexpr const char* UTF16Native = LittleEndian ? "UTF-16LE" : "UTF-16BE";
+constexpr const char* UTF32Native = LittleEndian ? "UTF-32LE" : "UTF-32BE";
+constexpr char16_t ReplacementCharacter = 0xFFFD;
 
 // An iconv descriptor, closed with its owner. Not valid when the C library has no tables for
 // the pair.
@@ -51,7 +51,7 @@ struct PairTable {
 
     PairTable()
     {
-        IconvHandle converter(utf16Native, "CP949");
+        IconvHandle converter(UTF16Native, "CP949");
         if (!converter.valid())
             return; // no CP949 tables in this C library: keep the text readable
         converts = true;
@@ -65,7 +65,7 @@ struct PairTable {
                 std::size_t outLeft = sizeof out;
                 converter.reset();
                 if (converter.convert(inPtr, inLeft, outPtr, outLeft) != std::size_t(-1) && inLeft == 0 &&
-                    outLeft == sizeof(char16_t) && out[0] != replacementCharacter)
+                    outLeft == sizeof(char16_t) && out[0] != ReplacementCharacter)
                     pairs[lead << 8 | trail] = out[0];
             }
         }
@@ -80,11 +80,11 @@ const PairTable& pairTable()
 
 } // namespace
 
-struct Cp949Encoder::Converter : IconvHandle {
-    Converter() : IconvHandle("CP949", utf32Native) {}
+struct CP949Encoder::Converter : IconvHandle {
+    Converter() : IconvHandle("CP949", UTF32Native) {}
 };
 
-Cp949Character FirstCP949Character(std::string_view bytes)
+CP949Character FirstCP949Character(std::string_view bytes)
 {
     const auto first = static_cast<unsigned char>(bytes[0]);
     const PairTable& table = pairTable();
@@ -95,7 +95,7 @@ Cp949Character FirstCP949Character(std::string_view bytes)
         if (pair != 0)
             return {pair, 2};
     }
-    return {replacementCharacter, 1};
+    return {ReplacementCharacter, 1};
 }
 
 void AppendCP949(std::string_view bytes, QString& out)
@@ -105,7 +105,7 @@ void AppendCP949(std::string_view bytes, QString& out)
     out.resize(start + qsizetype(bytes.size()));
     QChar* next = out.data() + start;
     while (!bytes.empty()) {
-        const Cp949Character decoded = FirstCP949Character(bytes);
+        const CP949Character decoded = FirstCP949Character(bytes);
         *next++ = QChar(decoded.character);
         bytes.remove_prefix(decoded.length);
     }
@@ -124,11 +124,11 @@ std::size_t CP949CharLength(std::string_view text)
     return text.empty() ? 0 : FirstCP949Character(text).length;
 }
 
-Cp949Encoder::Cp949Encoder() : m_converter(std::make_unique<Converter>()) {}
+CP949Encoder::CP949Encoder() : m_converter(std::make_unique<Converter>()) {}
 
-Cp949Encoder::~Cp949Encoder() = default;
+CP949Encoder::~CP949Encoder() = default;
 
-std::string Cp949Encoder::Encode(const QString& text)
+std::string CP949Encoder::Encode(const QString& text)
 {
     std::string out;
     for (const uint unit : text.toUcs4()) {
@@ -159,6 +159,6 @@ std::string Cp949Encoder::Encode(const QString& text)
 
 std::string EncodeCP949(const QString& text)
 {
-    thread_local Cp949Encoder encoder;
+    thread_local CP949Encoder encoder;
     return encoder.Encode(text);
 }

@@ -19,25 +19,25 @@
 void AppendCP949(std::string_view bytes, QString& out);
 QString DecodeCP949(std::string_view bytes);
 
-struct Cp949Character {
+struct CP949Character {
     char16_t character;
     std::size_t length; // bytes taken, 1 or 2
 };
 
 // The first character of bytes (not empty). Stepping from one character to the next this way
 // yields exactly what AppendCP949 yields for the whole text.
-Cp949Character FirstCP949Character(std::string_view bytes);
+CP949Character FirstCP949Character(std::string_view bytes);
 
 // Byte length (1 or 2) of the character that text begins with; 0 for an empty text.
 std::size_t CP949CharLength(std::string_view text);
 
 // One iconv descriptor from Unicode, opened once and reused for many short pieces of text.
-class Cp949Encoder {
+class CP949Encoder {
 public:
-    Cp949Encoder();
-    ~Cp949Encoder();
-    Cp949Encoder(const Cp949Encoder&) = delete;
-    Cp949Encoder& operator=(const Cp949Encoder&) = delete;
+    CP949Encoder();
+    ~CP949Encoder();
+    CP949Encoder(const CP949Encoder&) = delete;
+    CP949Encoder& operator=(const CP949Encoder&) = delete;
 
     // Each character as code page 949 holds it (one or two bytes); "?" for one it cannot hold.
     std::string Encode(const QString& text);

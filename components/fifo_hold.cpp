@@ -13,7 +13,7 @@ bool isFifo(const struct stat& status)
 
 } // namespace
 
-FifoHold::FifoHold(const std::string& path)
+FIFOHold::FIFOHold(const std::string& path)
 {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !isFifo(status))
@@ -26,7 +26,7 @@ FifoHold::FifoHold(const std::string& path)
     }
 }
 
-FifoHold::~FifoHold()
+FIFOHold::~FIFOHold()
 {
     if (m_fd >= 0)
         close(m_fd);

@@ -6,12 +6,12 @@
 
 #include <string>
 
-class FifoHold {
+class FIFOHold {
 public:
-    explicit FifoHold(const std::string& path);
-    ~FifoHold();
-    FifoHold(const FifoHold&) = delete;
-    FifoHold& operator=(const FifoHold&) = delete;
+    explicit FIFOHold(const std::string& path);
+    ~FIFOHold();
+    FIFOHold(const FIFOHold&) = delete;
+    FIFOHold& operator=(const FIFOHold&) = delete;
 
 private:
     int m_fd = -1;

@@ -1,7 +1,8 @@
 #pragma once
 // The media graph: a GStreamer playbin whose video goes to an appsink (frames for the linked
 // frame sink, the video surface, which samples them to the size it paints them at) and whose
-// audio goes to the system's sink.
+// audio goes to the system's sink. GStreamer stays behind the graph's private implementation
+// (filter_graph_private.h): nothing of it is seen through this header.
 //
 // Threads: every member is called on the GUI thread, and the clients hear of each operation
 // inside it. The bus is read on the GUI thread only: what it reports (the video size, a new
@@ -13,20 +14,16 @@
 // Every GStreamer error and warning is also written to stderr.
 
 #include "components/graph_client.h"
-#include "components/gst_handles.h"
 
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class FrameRelay;
 
 class TFilterGraph : public QObject {
     Q_OBJECT
@@ -37,7 +34,7 @@ public:
     TFilterGraph(const TFilterGraph&) = delete;
     TFilterGraph& operator=(const TFilterGraph&) = delete;
 
-    bool Active() const { return m_pipeline != nullptr; }
+    bool Active() const;
     // True: a new, empty graph, and the clients are told (nothing when one exists). False: the
     // clients are told, then the graph is released; its pending events are dropped.
     void SetActive(bool active);
@@ -93,29 +90,11 @@ public:
     std::function<void()> OnGraphClockChanged;
 
 private:
-    void createPipeline();
-    void releasePipeline();
-    void abandonPipeline(const std::string& path, bool prerollReturned);
-    void dropMedia();
-    void applyVolume();
-    void waitForPreroll(const std::string& path);
-    bool changeState(GstState state);
-    [[noreturn]] void failFromBus();
+    class Private;
 
-    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
-    void drainBus();
-    void handleMessage(GstMessage* message);
-    void deliver(std::function<void()> event);
     void tellClients(void (GraphClient::*notification)());
 
-    GstElementHandle m_pipeline;
-    GstBusHandle m_bus;
-    FrameRelay* m_relay = nullptr; // owned by the pipeline's video sink
-    bool m_hasMedia = false;       // a file rendered into this graph
-    std::uint64_t m_generation = 0;
-    unsigned m_renders = 0; // numbers each render's state change
-    std::atomic<bool> m_drainQueued = false;
-
+    std::unique_ptr<Private> m_private; // lives as long as the graph; holds the pipeline if any
     std::int32_t m_volume = 10000;
     std::chrono::milliseconds m_prerollTimeout{10000};
     std::vector<GraphClient*> m_clients;

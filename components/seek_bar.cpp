@@ -41,13 +41,13 @@ std::uint32_t milliseconds(std::int64_t units)
 // The application's look, with a thumb of the bar's own length.
 class TDSTrackBar::ThumbLengthStyle : public QProxyStyle {
 public:
-    int Length = 20;
+    int length = 20;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override
     {
         if (metric == PM_SliderLength)
-            return Length;
+            return length;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
@@ -94,12 +94,12 @@ void TDSTrackBar::SetTimerInterval(std::uint32_t interval)
 
 int TDSTrackBar::ThumbLength() const
 {
-    return m_style->Length;
+    return m_style->length;
 }
 
 void TDSTrackBar::SetThumbLength(int length)
 {
-    m_style->Length = std::max(length, 1);
+    m_style->length = std::max(length, 1);
     updateGeometry();
     update();
 }

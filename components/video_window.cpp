@@ -3,6 +3,7 @@
 #include "components/application.h"
 #include "components/filter_graph.h"
 #include "components/full_screen_window.h"
+#include "components/gui_thread.h"
 #include "components/popup_menu.h"
 #include "components/tab_order.h"
 
@@ -275,6 +276,7 @@ void TDSVideoWindowEx2::dropPrepared()
 
 void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
 {
+    Q_ASSERT(OnGuiThread());
     HandleGuarded([&] {
         QPainter painter(this);
         // The see-through controls are painted over this in the same pass: those in the key

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int maxPixelSize = 4096;
+constexpr int MaxPixelSize = 4096;
 
 void require(bool condition)
 {
@@ -43,7 +43,7 @@ Setup setupFrom(const std::uint8_t* data)
 void checkTokens(const std::vector<CaptionToken>& tokens)
 {
     for (const CaptionToken& token : tokens) {
-        require(token.style.pixelSize >= 1 && token.style.pixelSize <= maxPixelSize);
+        require(token.style.pixelSize >= 1 && token.style.pixelSize <= MaxPixelSize);
         require((token.style.emThirds + 1) / 3 == token.style.pixelSize);
         if (token.kind == CaptionToken::Kind::Text)
             require(!token.text.isEmpty());
@@ -69,7 +69,7 @@ void checkLayout(const CaptionLayout& layout, QSize size, const CaptionLayout& s
         int left = 0;
         for (const CaptionPiece& piece : line.pieces) {
             require(!piece.text.isEmpty());
-            require(piece.font.pixelSize() >= 1 && piece.font.pixelSize() <= maxPixelSize);
+            require(piece.font.pixelSize() >= 1 && piece.font.pixelSize() <= MaxPixelSize);
             require(piece.baseline.x() >= std::max(1, left) && piece.baseline.x() < size.width());
             left = piece.baseline.x();
             const QFontMetrics metrics(piece.font);

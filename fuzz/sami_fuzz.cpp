@@ -25,7 +25,7 @@ void require(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::string body = rewriteSAMIBytes(bytes, 8);
+    const std::string body = RewriteSAMIBytes(bytes, 8);
 
     std::string tag = bytes;
     ConvertColorAttr(tag);
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The literal steps are quadratic: compare on the short bodies that fuzzing mostly makes.
     if (body.size() <= 8192) {
-        const LiteralSplit literal = literalSplit(body, previous);
+        const LiteralSplit literal = SplitLiterally(body, previous);
         require(literal.error == error);
         if (!error)
             require(items == literal.table);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Kestravel");
+const QString ProgramTitle = QStringLiteral("Kestravel");
 
 // The window's own font; the frame's children and the caption label take it through their parents.
 QFont windowFont()
@@ -33,17 +33,17 @@ void place(Control* control, int left, int top, int width, int height)
 
 } // namespace
 
-void TForm1::LoadFormResource()
+void TForm1::loadFormResource()
 {
-    BuildComponents();
-    BuildMenu();
-    BindEvents();
+    buildComponents();
+    buildMenu();
+    bindEvents();
 }
 
-void TForm1::BuildComponents()
+void TForm1::buildComponents()
 {
     // The window: outer bounds in screen coordinates.
-    SetCaption(kTitle);
+    SetCaption(ProgramTitle);
     SetColor(clBtnFace);
     Constraints().SetMinHeight(50);
     Constraints().SetMinWidth(130);
@@ -53,7 +53,7 @@ void TForm1::BuildComponents()
     suiForm1 = new TsuiForm(this);
     suiForm1->SetAlign(TAlign::alClient);
     place(suiForm1, 0, 0, 320, 240);
-    suiForm1->SetCaption(kTitle);
+    suiForm1->SetCaption(ProgramTitle);
     suiForm1->SetTitleBarVisible(false);
     suiForm1->SetColor(RGBColor(231, 231, 231));
 
@@ -118,7 +118,7 @@ void TForm1::BuildComponents()
     setTabOrder(DSTrackBar1, SoundLevel);
 }
 
-void TForm1::BuildMenu()
+void TForm1::buildMenu()
 {
     ActionList1 = new TActionList(this);
     const auto action = [this](const char* caption, bool checked) {
@@ -156,7 +156,7 @@ void TForm1::BuildMenu()
 // The complete binding table: no other event of any component is handled (the end of the
 // media included). The surface lays out its own panels and raises no resize event, so
 // FormCreate is bound to nothing and runs once, from the constructor.
-void TForm1::BindEvents()
+void TForm1::bindEvents()
 {
     OnResize = [this] { FormResize(); };
     OnClose = [this](TCloseAction& action) { FormClose(action); };

@@ -10,7 +10,7 @@ TForm1::TForm1()
 {
     // Handlers that run while the window is being built reach it through Form1.
     Form1 = this;
-    LoadFormResource();
+    loadFormResource();
     FormCreate();
 }
 
@@ -39,7 +39,7 @@ void TForm1::PlayFile(const std::string& path)
     FilterGraph->RunGraph();
 }
 
-void TForm1::OpenMediaFile(const std::string& path)
+void TForm1::openMediaFile(const std::string& path)
 {
     // Emptied first, so a reader that fails leaves no text of the previous file behind.
     SAMIBody.clear();
@@ -52,7 +52,7 @@ void TForm1::ActFileOpenExecute()
 {
     if (!OD->Execute(this))
         return;
-    OpenMediaFile(OD->FileName());
+    openMediaFile(OD->FileName());
 }
 
 void TForm1::DropFileTarget1Drop()
@@ -62,7 +62,7 @@ void TForm1::DropFileTarget1Drop()
         return;
     // A copy: the list belongs to the drop target and may change while the file is rendered.
     const std::string first = files.front();
-    OpenMediaFile(first);
+    openMediaFile(first);
 }
 
 void TForm1::ActPauseExecute()

@@ -94,13 +94,13 @@ public:
 
 private:
     // form_resource.cpp
-    void LoadFormResource();
-    void BuildComponents();
-    void BuildMenu();
-    void BindEvents();
+    void loadFormResource();
+    void buildComponents();
+    void buildMenu();
+    void bindEvents();
 
     // The open commands' common part: subtitles beside the file, then the file itself.
-    void OpenMediaFile(const std::string& path);
+    void openMediaFile(const std::string& path);
 
     // The line count of the caption that ShowCaption last handed to the label, valid while the
     // label's markup serial is the one it had then.

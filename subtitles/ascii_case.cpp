@@ -20,7 +20,7 @@ std::size_t anchorOf(std::string_view pattern)
 
 }  // namespace
 
-std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view pattern, std::size_t from)
+std::size_t FindIgnoringASCIICase(std::string_view text, std::string_view pattern, std::size_t from)
 {
     if (from > text.size() || pattern.size() > text.size() - from)
         return std::string_view::npos;
@@ -40,7 +40,7 @@ std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view patter
                 return std::string_view::npos;
             at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) - anchor;
         }
-        if (equalsIgnoringAsciiCase(std::string_view(text.data() + at, pattern.size()), pattern))
+        if (EqualsIgnoringASCIICase(std::string_view(text.data() + at, pattern.size()), pattern))
             return at;
     }
     return std::string_view::npos;

@@ -5,18 +5,18 @@
 #include <cstddef>
 #include <string_view>
 
-constexpr char foldAsciiLower(char c)
+constexpr char FoldASCIILower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Equal but for the case of ASCII letters.
-constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
+constexpr bool EqualsIgnoringASCIICase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldAsciiLower(a[i]) != foldAsciiLower(b[i]))
+        if (FoldASCIILower(a[i]) != FoldASCIILower(b[i]))
             return false;
     }
     return true;
@@ -24,10 +24,10 @@ constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 
 // First occurrence of `pattern` starting at or after `from`, letters compared without regard
 // to case; npos when there is none. Linear in the searched span for the short patterns used.
-std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view pattern,
+std::size_t FindIgnoringASCIICase(std::string_view text, std::string_view pattern,
                                   std::size_t from = 0);
 
-inline bool containsIgnoringAsciiCase(std::string_view text, std::string_view pattern)
+inline bool ContainsIgnoringASCIICase(std::string_view text, std::string_view pattern)
 {
-    return findIgnoringAsciiCase(text, pattern) != std::string_view::npos;
+    return FindIgnoringASCIICase(text, pattern) != std::string_view::npos;
 }

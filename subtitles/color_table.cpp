@@ -50,7 +50,7 @@ namespace {
 // scanned once however long it is.
 class ColorNameTrie {
 public:
-    static constexpr std::size_t longestName = 20;  // lightgoldenrodyellow
+    static constexpr std::size_t LongestName = 20;  // lightgoldenrodyellow
 
     ColorNameTrie()
     {
@@ -63,7 +63,7 @@ public:
         std::size_t tableIndex, length;
     };
     struct Matches {
-        std::array<Match, longestName> match;
+        std::array<Match, LongestName> match;
         std::size_t count = 0;
     };
 
@@ -73,7 +73,7 @@ public:
         Matches found;
         std::size_t node = 0;
         for (std::size_t i = at; i < text.size(); ++i) {
-            const char c = foldAsciiLower(text[i]);
+            const char c = FoldASCIILower(text[i]);
             if (c < 'a' || c > 'z')
                 break;
             node = m_nodes[node].next[static_cast<std::size_t>(c - 'a')];
@@ -119,12 +119,12 @@ const ColorNameTrie& colorNameTrie()
 
 std::string ColorNameToHex(std::string_view value)
 {
-    // An occurrence lies inside a longer one when that one starts at most longestName - 1
+    // An occurrence lies inside a longer one when that one starts at most LongestName - 1
     // bytes before it and reaches as far; remembering the longest name starting at each of
     // the last few positions is enough to tell.
     const ColorNameTrie& trie = colorNameTrie();
     constexpr std::size_t window = 32;
-    static_assert(window >= ColorNameTrie::longestName);
+    static_assert(window >= ColorNameTrie::LongestName);
     std::array<std::size_t, window> longestAt{};
     std::array<bool, ColorTable.size()> candidate{};
     for (std::size_t at = 0; at < value.size(); ++at) {
@@ -135,7 +135,7 @@ std::string ColorNameToHex(std::string_view value)
             const auto [tableIndex, length] = found.match[i];
             bool inside = longestHere > length;
             const std::size_t reach = at + length;
-            for (std::size_t back = 1; !inside && back < ColorNameTrie::longestName && back <= at;
+            for (std::size_t back = 1; !inside && back < ColorNameTrie::LongestName && back <= at;
                  ++back)
                 inside = at - back + longestAt[(at - back) % window] >= reach;
             if (!inside)

@@ -76,7 +76,7 @@ std::optional<std::int32_t> tryParseInteger(std::string_view text)
 
 }  // namespace
 
-std::int32_t parseInteger(std::string_view text)
+std::int32_t ParseInteger(std::string_view text)
 {
     if (const auto value = tryParseInteger(text))
         return *value;

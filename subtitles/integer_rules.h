@@ -9,4 +9,4 @@
 // of value, taken as signed, negated after "-") or decimal digits within the signed 32-bit
 // range. Nothing may follow the digits.
 // Throws EConvertError "'<text>' is not a valid integer value", naming the whole text.
-std::int32_t parseInteger(std::string_view text);
+std::int32_t ParseInteger(std::string_view text);

@@ -23,8 +23,8 @@ constexpr ByteSet byteSet(std::string_view bytes)
     return set;
 }
 
-constexpr ByteSet specialInText = byteSet("\n\r<>");
-constexpr ByteSet specialInTag = byteSet("\n\r>");
+constexpr ByteSet SpecialInText = byteSet("\n\r<>");
+constexpr ByteSet SpecialInTag = byteSet("\n\r>");
 
 std::size_t nextSpecialByte(std::string_view bytes, std::size_t from, const ByteSet& special)
 {
@@ -33,14 +33,14 @@ std::size_t nextSpecialByte(std::string_view bytes, std::size_t from, const Byte
     return from;
 }
 
-constexpr std::string_view yellowFontOpening = "<FONT color=\"#FFFF00\">";
+constexpr std::string_view YellowFontOpening = "<FONT color=\"#FFFF00\">";
 
 // The tag with its colour attribute's value mapped; nullopt when it has none.
 std::optional<std::string> convertedColorAttr(std::string_view tag)
 {
     if (tag.find('<') == std::string_view::npos)
         return std::nullopt;
-    const std::size_t color = findIgnoringAsciiCase(tag, "color=");
+    const std::size_t color = FindIgnoringASCIICase(tag, "color=");
     if (color == std::string_view::npos)
         return std::nullopt;
     const std::size_t equals = color + 5;
@@ -64,11 +64,11 @@ void endTag(std::string& body, std::size_t tagStart, std::string_view lineBreakO
     const auto endsWith = [&](std::string_view pattern) {
         const std::string_view tag = replacement ? std::string_view(*replacement) : gathered;
         return tag.size() >= pattern.size() &&
-               findIgnoringAsciiCase(tag, pattern, tag.size() - pattern.size()) !=
+               FindIgnoringASCIICase(tag, pattern, tag.size() - pattern.size()) !=
                    std::string_view::npos;
     };
     if (endsWith("</font>"))
-        replacement = std::string(yellowFontOpening);
+        replacement = std::string(YellowFontOpening);
     if (endsWith("</br>"))
         replacement = std::string(lineBreakOpening);
     if (replacement) {
@@ -81,15 +81,15 @@ void endTag(std::string& body, std::size_t tagStart, std::string_view lineBreakO
 
 std::string LoadSAMIFile(const std::string& mediaPath, std::int32_t surfaceHeight)
 {
-    const std::string fileBytes = readSubtitleFile(findSubtitleFile(mediaPath));
+    const std::string fileBytes = ReadSubtitleFile(FindSubtitleFile(mediaPath));
     try {
-        return rewriteSAMIBytes(fileBytes, CaptionSizeUnit(surfaceHeight));
+        return RewriteSAMIBytes(fileBytes, CaptionSizeUnit(surfaceHeight));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
 }
 
-std::string rewriteSAMIBytes(std::string_view fileBytes, std::int32_t sizeUnit)
+std::string RewriteSAMIBytes(std::string_view fileBytes, std::int32_t sizeUnit)
 {
     const std::string lineBreakOpening = "<BR>" + CaptionFontTags(sizeUnit);
     std::string body;
@@ -101,7 +101,7 @@ std::string rewriteSAMIBytes(std::string_view fileBytes, std::int32_t sizeUnit)
     std::size_t at = 0;
     while (at < fileBytes.size()) {
         const std::size_t special =
-            nextSpecialByte(fileBytes, at, tagStart == noTag ? specialInText : specialInTag);
+            nextSpecialByte(fileBytes, at, tagStart == noTag ? SpecialInText : SpecialInTag);
         body.append(fileBytes.substr(at, special - at));
         if (special == fileBytes.size())
             break;

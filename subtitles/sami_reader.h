@@ -15,7 +15,7 @@ std::string LoadSAMIFile(const std::string& mediaPath, std::int32_t surfaceHeigh
 
 // The byte loop of LoadSAMIFile over bytes already read, for a caption font size of sizeUnit.
 // A tag still open at the end is dropped with its bytes.
-std::string rewriteSAMIBytes(std::string_view fileBytes, std::int32_t sizeUnit);
+std::string RewriteSAMIBytes(std::string_view fileBytes, std::int32_t sizeUnit);
 
 // Rewrites a tag ("<", its bytes, its only ">") that has a colour attribute: the bytes up to
 // the "=" of its first "color=" (letters in any case; bgcolor counts) stay, its value becomes

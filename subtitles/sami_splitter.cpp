@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
-constexpr std::size_t lastTextLimit = 65000;
+constexpr std::size_t NotFound = std::string_view::npos;
+constexpr std::size_t LastTextLimit = 65000;
 
 // The first occurrence of a byte at or after a front that only moves forward. A found
 // occurrence is reused until the front passes it; none found means none further on either.
@@ -27,7 +27,7 @@ public:
 
     std::size_t at(std::string_view body, std::size_t front)
     {
-        if (!m_searched || (m_position != npos && m_position < front)) {
+        if (!m_searched || (m_position != NotFound && m_position < front)) {
             m_position = body.find(m_byte, front);
             m_searched = true;
         }
@@ -37,13 +37,13 @@ public:
 private:
     char m_byte;
     bool m_searched = false;
-    std::size_t m_position = npos;
+    std::size_t m_position = NotFound;
 };
 
 // 1-based position of a byte in the remaining body, 0 when it does not occur.
 std::int64_t positionInRemaining(std::size_t absolute, std::size_t front)
 {
-    return absolute == npos ? 0 : static_cast<std::int64_t>(absolute - front) + 1;
+    return absolute == NotFound ? 0 : static_cast<std::int64_t>(absolute - front) + 1;
 }
 
 // `count` bytes of `text` from 1-based `start`: a start below 1 counts as 1; empty when the
@@ -59,8 +59,8 @@ std::string_view cut(std::string_view text, std::int64_t start, std::int64_t cou
 std::size_t countTagsFrom(std::string_view body, std::size_t from)
 {
     std::size_t count = 0;
-    for (std::size_t at = findIgnoringAsciiCase(body, "<SYNC", from); at != npos;
-         at = findIgnoringAsciiCase(body, "<SYNC", at + 1))
+    for (std::size_t at = FindIgnoringASCIICase(body, "<SYNC", from); at != NotFound;
+         at = FindIgnoringASCIICase(body, "<SYNC", at + 1))
         ++count;
     return count;
 }
@@ -68,8 +68,8 @@ std::size_t countTagsFrom(std::string_view body, std::size_t from)
 SAMITable splitBlocks(std::string_view body)
 {
     SAMITable table;
-    const std::size_t first = findIgnoringAsciiCase(body, "<SYNC ");
-    if (first == npos) {
+    const std::size_t first = FindIgnoringASCIICase(body, "<SYNC ");
+    if (first == NotFound) {
         table.emplace_back();
         return table;
     }
@@ -81,17 +81,17 @@ SAMITable splitBlocks(std::string_view body)
     NextByte closeAngle('>');
     NextByte equalsSign('=');
     std::size_t front = first;  // the remaining body begins with "<SYNC", letters in any case
-    while (table.size() < SAMICapacity && lastExactTag != npos && lastExactTag >= front) {
+    while (table.size() < SAMICapacity && lastExactTag != NotFound && lastExactTag >= front) {
         const std::size_t close = closeAngle.at(body, front);
         const std::int64_t g = positionInRemaining(close, front);
         const std::int64_t e = positionInRemaining(equalsSign.at(body, front), front);
         SAMIData block;
-        block.Start = parseInteger(cut(body.substr(front), 13, g - e - 1));
+        block.Start = ParseInteger(cut(body.substr(front), 13, g - e - 1));
         // Accepted start text: g - e - 1 >= 1, so the tag has its ">" and goes up to it.
         front = close + 1;
-        const std::size_t next = findIgnoringAsciiCase(body, "<SYNC", front);
-        if (next == npos) {
-            block.Text = body.substr(front, lastTextLimit);
+        const std::size_t next = FindIgnoringASCIICase(body, "<SYNC", front);
+        if (next == NotFound) {
+            block.Text = body.substr(front, LastTextLimit);
             table.push_back(std::move(block));
             break;
         }

@@ -31,7 +31,7 @@ std::optional<std::string> siblingDifferingInCase(const std::string& directory,
     std::optional<std::string> best;
     while (const dirent* entry = readdir(listing.get())) {
         const std::string_view candidate = entry->d_name;
-        if (candidate != name && equalsIgnoringAsciiCase(candidate, name) &&
+        if (candidate != name && EqualsIgnoringASCIICase(candidate, name) &&
             (!best || candidate < *best))
             best = std::string(candidate);
     }
@@ -54,7 +54,7 @@ private:
     int m_fd;
 };
 
-constexpr std::int64_t sizeLimit = std::int64_t{1} << 31;  // the size is held as a signed 32-bit count
+constexpr std::int64_t SizeLimit = std::int64_t{1} << 31;  // the size is held as a signed 32-bit count
 
 }  // namespace
 
@@ -66,7 +66,7 @@ std::string SubtitlePathFor(const std::string& mediaPath)
     return mediaPath + ".smi";
 }
 
-std::string findSubtitleFile(const std::string& mediaPath)
+std::string FindSubtitleFile(const std::string& mediaPath)
 {
     const std::string exact = SubtitlePathFor(mediaPath);
     struct stat status {};
@@ -81,7 +81,7 @@ std::string findSubtitleFile(const std::string& mediaPath)
     return slash == std::string::npos ? *sibling : directory + *sibling;
 }
 
-std::string readSubtitleFile(const std::string& path)
+std::string ReadSubtitleFile(const std::string& path)
 {
     // Linux has no sharing modes: the file is opened read-only and not locked. O_NONBLOCK keeps
     // a named pipe from blocking the open; fstat then turns it away.
@@ -90,7 +90,7 @@ std::string readSubtitleFile(const std::string& path)
         return {};
     struct stat status {};
     if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
-        status.st_size >= sizeLimit)
+        status.st_size >= SizeLimit)
         return {};
 
     std::string bytes;

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr TColor yellow = RGBColor(255, 255, 0);
-constexpr TColor grey = RGBColor(128, 128, 128);
-const QByteArray gulim = "\xB1\xBC\xB8\xB2"; // "굴림" in code page 949
+constexpr TColor Yellow = RGBColor(255, 255, 0);
+constexpr TColor Grey = RGBColor(128, 128, 128);
+const QByteArray Gulim = "\xB1\xBC\xB8\xB2"; // "굴림" in code page 949
 
 std::string bytes(const QByteArray& markup) { return {markup.constData(), std::size_t(markup.size())}; }
 
@@ -110,7 +110,7 @@ private slots:
         QTest::newRow("taken at the line's end")
             << QByteArray("<FONT size=\"20\">H<P align=\"right\">") << "right";
         QTest::newRow("caption prefix")
-            << QByteArray("<B><FONT color=\"#FFFF00\"><FONT  size=\"8\" face=\"" + gulim +
+            << QByteArray("<B><FONT color=\"#FFFF00\"><FONT  size=\"8\" face=\"" + Gulim +
                           "\"><P align=\"center\"><SHAD>H")
             << "centre";
     }
@@ -273,7 +273,7 @@ private slots:
     void yellowText()
     {
         const QImage image = render("<B><FONT color=\"#ffff00\" size=\"20\">H", {200, 40}, clBlack);
-        QVERIFY(countPixels(image, rgb(yellow)) > 20);
+        QVERIFY(countPixels(image, rgb(Yellow)) > 20);
     }
 
     // Fully covered text pixels in white; where the pixel one down and right is background
@@ -287,7 +287,7 @@ private slots:
         for (int y = 0; y + 1 < plain.height(); ++y)
             for (int x = 0; x + 1 < plain.width(); ++x) {
                 if (plain.pixel(x, y) == rgb(clWhite) && plain.pixel(x + 1, y + 1) == rgb(clBlack)) {
-                    QCOMPARE(shadowed.pixel(x + 1, y + 1), rgb(grey));
+                    QCOMPARE(shadowed.pixel(x + 1, y + 1), rgb(Grey));
                     ++checked;
                 }
                 if (plain.pixel(x, y) == rgb(clWhite))
@@ -311,7 +311,7 @@ private slots:
     void hangulDrawsRealGlyphs()
     {
         CaptionStyle style;
-        style.face = DecodeCP949(bytes(gulim));
+        style.face = DecodeCP949(bytes(Gulim));
         style.pixelSize = 20;
         QCOMPARE(style.face, QString::fromUtf8("굴림"));
         const QFont font = CaptionFont(style);
@@ -320,7 +320,7 @@ private slots:
             QVERIFY(QFontMetrics(font).inFontUcs4(uint(syllable)));
 
         // Two different syllables give two different pictures (missing glyphs would be alike).
-        const QByteArray prefix = "<FONT size=\"20\" face=\"" + gulim + "\">";
+        const QByteArray prefix = "<FONT size=\"20\" face=\"" + Gulim + "\">";
         const QImage ga = render(prefix + "\xB0\xA1", {100, 40});
         const QImage na = render(prefix + "\xB3\xAA", {100, 40});
         QVERIFY(!inkBounds(ga).isEmpty());
@@ -480,7 +480,7 @@ private slots:
         QFETCH(QByteArray, lineEnd);
         QFETCH(int, drawn);
         QByteArray markup = "<B><FONT color=\"#FFFF00\"><FONT  size=\"" + QByteArray::number(unit) + "\" face=\"" +
-                            gulim + "\"><P align=\"center\"><P Class=KRCC>";
+                            Gulim + "\"><P align=\"center\"><P Class=KRCC>";
         for (int i = 0; i < lines; ++i)
             markup += (i > 0 ? lineEnd : QByteArray()) + "x"; // short glyphs: a gap between lines
         const QImage image = render(markup, {400, unit * (stripLines + 3)}, clBlack);

@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(GraphErrorMessage(text, 0x80004005), std::string(254, 'a') + " ($80004005).");
     }
 
-    void noReportsLeaked() { QCOMPARE(m_reports.Texts, QStringList()); }
+    void noReportsLeaked() { QCOMPARE(m_reports.texts, QStringList()); }
 
 private:
     ReportRecorder m_reports;

@@ -85,7 +85,7 @@ private slots:
         TFilterGraph::SetAudioSinkForTests("fakesink");
     }
 
-    void init() { m_reports.Texts.clear(); }
+    void init() { m_reports.texts.clear(); }
 
     void startsAtItsDefaults()
     {
@@ -338,8 +338,8 @@ private slots:
         Fixture f;
         f.bar->OnTimer = [](std::uint32_t, std::uint32_t) { throw std::runtime_error("tick failed"); };
         f.graph.RunGraph();
-        QTRY_VERIFY_WITH_TIMEOUT(m_reports.Texts.size() >= 2, PlayTimeout);
-        QCOMPARE(m_reports.Texts.first(), "tick failed.");
+        QTRY_VERIFY_WITH_TIMEOUT(m_reports.texts.size() >= 2, PlayTimeout);
+        QCOMPARE(m_reports.texts.first(), "tick failed.");
     }
 
 private:

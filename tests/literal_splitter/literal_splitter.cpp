@@ -49,7 +49,7 @@ std::string upperCase(std::string s)
 
 }  // namespace
 
-LiteralSplit literalSplit(std::string body, SAMITable table)
+LiteralSplit SplitLiterally(std::string body, SAMITable table)
 {
     // Step 1 grows the table to its full capacity at once; growing it slot by slot gives the
     // same table after a split that runs to its end and keeps the comparisons fast.
@@ -62,7 +62,7 @@ LiteralSplit literalSplit(std::string body, SAMITable table)
         const std::string startText = copy(body, t + 12, g - e - 1);
         SAMIData block;
         try {
-            block.Start = parseInteger(startText);
+            block.Start = ParseInteger(startText);
         } catch (const EConvertError& error) {
             return {std::move(table), error.what()};
         }

@@ -14,4 +14,4 @@ struct LiteralSplit {
     std::optional<std::string> error;  // the EConvertError message of a rejected start
 };
 
-LiteralSplit literalSplit(std::string body, SAMITable table);
+LiteralSplit SplitLiterally(std::string body, SAMITable table);

@@ -23,7 +23,7 @@ public:
         const QString media = ScratchPath("clip.avi");
         if (!QFile::copy(QString::fromStdString(clips::Path(clips::MjpegMp3Avi)), media))
             qFatal("cannot copy the clip");
-        WriteSami(Bytes(media), {{"500", "하나"}, {"1500", "둘<br>셋"}, {"60000", "never"}});
+        WriteSAMI(Bytes(media), {{"500", "하나"}, {"1500", "둘<br>셋"}, {"60000", "never"}});
         OpenByDialog(Bytes(media));
         return w;
     }

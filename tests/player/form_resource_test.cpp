@@ -76,7 +76,7 @@ QImage shotOf(QWidget* widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-const QRgb black = qRgb(0, 0, 0);
+const QRgb Black = qRgb(0, 0, 0);
 
 } // namespace
 
@@ -181,21 +181,21 @@ void FormResourceTest::startView()
     QCOMPARE(w.windowTitle(), QString("Kestravel"));
     // No title bar: the black video starts right under the window's border.
     const QImage window = shotOf(&w);
-    QCOMPARE(window.pixel(w.width() / 2, w.FrameThickness() + 1), black);
+    QCOMPARE(window.pixel(w.width() / 2, w.FrameThickness() + 1), Black);
     QVERIFY(!w.ControlPanel->isVisible());
     // Nothing plays, and the volume slider stands at 0.
     QCOMPARE(fixture.Position(), -1);
     QVERIFY(!w.DSTrackBar1->TimerArmed());
     QCOMPARE(w.SoundLevel->Position(), 0);
     // An empty caption strip, black like the video.
-    QVERIFY(FilledWith(shotOf(w.CaptionPanel), black));
+    QVERIFY(FilledWith(shotOf(w.CaptionPanel), Black));
     // The label takes the strip's colour.
     w.CaptionPanel->SetColor(RGBColor(255, 0, 0));
     QVERIFY(FilledWith(shotOf(w.SAMILabel), qRgb(255, 0, 0)));
     w.CaptionPanel->SetColor(clBlack);
     // The control box is black too, around its controls.
     choose(w, "컨트롤박스 보이기");
-    QCOMPARE(shotOf(w.ControlPanel).pixel(5, 5), black);
+    QCOMPARE(shotOf(w.ControlPanel).pixel(5, 5), Black);
     // The face the captions name is drawn in the Korean font.
     CaptionStyle caption;
     caption.face = DecodeCP949(CaptionFace);

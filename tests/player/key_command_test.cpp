@@ -162,7 +162,7 @@ void KeyCommandTest::fullStopRepicksTheCaptionAndResumes()
     TForm1& w = fixture.NewWindow();
     const QString media = fixture.ScratchPath("clip.avi");
     QVERIFY(QFile::copy(QString::fromStdString(clips::Path(clips::MjpegMp3Avi)), media));
-    WriteSami(PlayerFixture::Bytes(media), {{"1000", "one"}, {"2000", "two"}, {"9000", "three"}});
+    WriteSAMI(PlayerFixture::Bytes(media), {{"1000", "one"}, {"2000", "two"}, {"9000", "three"}});
     fixture.OpenByDialog(PlayerFixture::Bytes(media));
     QVERIFY(fixture.WaitForPosition(0));
 
@@ -194,7 +194,7 @@ void KeyCommandTest::fullStopJustAfterABlockStartShowsThatBlock()
     TForm1& w = fixture.NewWindow();
     const QString media = fixture.ScratchPath("clip.avi");
     QVERIFY(QFile::copy(QString::fromStdString(clips::Path(clips::MjpegMp3Avi)), media));
-    WriteSami(PlayerFixture::Bytes(media), {{"500", "one"}, {"1040", "two"}, {"2000", "three"}});
+    WriteSAMI(PlayerFixture::Bytes(media), {{"500", "one"}, {"1040", "two"}, {"2000", "three"}});
     // A new clock sends playback back to the start; the seek below must come after it.
     int clockChanges = 0;
     w.FilterGraph->OnGraphClockChanged = [&clockChanges] { ++clockChanges; };

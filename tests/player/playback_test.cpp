@@ -286,7 +286,7 @@ void PlaybackTest::rejectedStartKeepsTheOldMediaPlaying()
 
     const QString media = fixture.ScratchPath("bad.avi");
     QVERIFY(QFile::copy(title(clips::Path(clips::Mpeg4Mp3Avi)), media));
-    WriteSami(PlayerFixture::Bytes(media), {{"1000", "fine"}, {"12a", "rejected"}});
+    WriteSAMI(PlayerFixture::Bytes(media), {{"1000", "fine"}, {"12a", "rejected"}});
     for (const bool dropped : {false, true}) {
         SAMIIndex = 7;
         if (dropped)

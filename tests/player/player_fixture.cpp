@@ -16,7 +16,7 @@
 namespace {
 
 // Bounds for waits on playback: far above what a loaded machine needs.
-constexpr int kPlaybackWaitMs = 20000;
+constexpr int PlaybackWaitMs = 20000;
 
 // The test texts are written in UTF-8; one that code page 949 cannot hold does not come back.
 std::string toCp949(const std::string& utf8)
@@ -97,7 +97,7 @@ std::int64_t PlayerFixture::Position() const
 
 bool PlayerFixture::WaitForPosition(std::int64_t atLeast100ns)
 {
-    QDeadlineTimer deadline(kPlaybackWaitMs);
+    QDeadlineTimer deadline(PlaybackWaitMs);
     while (!deadline.hasExpired()) {
         if (Position() > atLeast100ns)
             return true;
@@ -134,10 +134,10 @@ std::string WriteFile(const QString& path, const std::string& bytes)
     return name;
 }
 
-void WriteSami(const std::string& mediaPath, std::initializer_list<SamiBlock> blocks)
+void WriteSAMI(const std::string& mediaPath, std::initializer_list<SAMIBlock> blocks)
 {
     std::string text = "<SAMI>\r\n<HEAD><TITLE>test</TITLE></HEAD>\r\n<BODY>\r\n";
-    for (const SamiBlock& block : blocks)
+    for (const SAMIBlock& block : blocks)
         text += "<SYNC Start=" + block.start + "><P Class=KRCC>" + block.text + "\r\n";
     text += "</BODY>\r\n</SAMI>\r\n";
     WriteFile(QFile::decodeName(QByteArray::fromStdString(SubtitlePathFor(mediaPath))),

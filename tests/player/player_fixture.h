@@ -53,11 +53,11 @@ private:
 std::string WriteFile(const QString& path, const std::string& bytes);
 
 // A ".smi" file beside mediaPath with the given SYNC blocks (start, text) in code page 949.
-struct SamiBlock {
+struct SAMIBlock {
     std::string start;
     std::string text;
 };
-void WriteSami(const std::string& mediaPath, std::initializer_list<SamiBlock> blocks);
+void WriteSAMI(const std::string& mediaPath, std::initializer_list<SAMIBlock> blocks);
 
 // Builds a main() that owns the application object, as the program's does.
 #define PLAYER_TEST_MAIN(TestObject)                                                              \

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
-constexpr std::uint32_t uint32Max = std::numeric_limits<std::uint32_t>::max();
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::uint32_t UInt32Max = std::numeric_limits<std::uint32_t>::max();
 
 // Slot 0 plus one block per start.
 SAMITable blocks(std::initializer_list<std::int32_t> starts)
@@ -47,20 +47,20 @@ TEST_P(CursorLimitTest, AdvancesAndTestsWithinTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cursor, CursorLimitTest, testing::Values(
-    LimitCase{"NoSlots", SAMITable{}, 1, uint32Max, 1, false},
-    LimitCase{"SlotZeroAlone", blocks({}), 1, uint32Max, 1, false},
-    LimitCase{"SlotZeroIsNoBlock", blocks({}), 0, uint32Max, 0, false},
-    LimitCase{"StopsAtLastBlock", blocks({1000, 2000}), 1, uint32Max, 2, true},
-    LimitCase{"PastTheEnd", blocks({1000, 2000}), 3, uint32Max, 3, false},
+    LimitCase{"NoSlots", SAMITable{}, 1, UInt32Max, 1, false},
+    LimitCase{"SlotZeroAlone", blocks({}), 1, UInt32Max, 1, false},
+    LimitCase{"SlotZeroIsNoBlock", blocks({}), 0, UInt32Max, 0, false},
+    LimitCase{"StopsAtLastBlock", blocks({1000, 2000}), 1, UInt32Max, 2, true},
+    LimitCase{"PastTheEnd", blocks({1000, 2000}), 3, UInt32Max, 3, false},
     LimitCase{"NegativeIndex", blocks({1000}), -1, 5000, -1, false},
-    LimitCase{"SmallestIndex", blocks({1000}), int32Min, 5000, int32Min, false},
-    LimitCase{"LargestIndex", blocks({1000}), int32Max, 5000, int32Max, false},
+    LimitCase{"SmallestIndex", blocks({1000}), Int32Min, 5000, Int32Min, false},
+    LimitCase{"LargestIndex", blocks({1000}), Int32Max, 5000, Int32Max, false},
     LimitCase{"FromSlotZero", blocks({1000, 2000}), 0, 1500, 1, true},
     LimitCase{"AdvanceIsStrict", blocks({1000, 2000}), 1, 2100, 1, true},
     LimitCase{"DueIsStrict", blocks({1000}), 1, 1000, 1, false},
     LimitCase{"NegativeStartDueAtZero", blocks({-500}), 1, 0, 1, true},
-    LimitCase{"WrappedSumLiesBelowZero", blocks({1000, int32Max - 50}), 1, 0, 2, false},
-    LimitCase{"LargestStartBelowLargestPosition", blocks({int32Max}), 1, uint32Max, 1, true}),
+    LimitCase{"WrappedSumLiesBelowZero", blocks({1000, Int32Max - 50}), 1, 0, 2, false},
+    LimitCase{"LargestStartBelowLargestPosition", blocks({Int32Max}), 1, UInt32Max, 1, true}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // The seek bar and the window's two handlers around the cursor functions: a tick sets the thumb
@@ -168,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Playback, CaptionTimingTest, testing::Values(
     TimingCase{"TwoTicksInOneStep", blocks({1000, 1020}), {at(1010), at(1050)}, {{1010, 1}, {1050, 2}}, 3},
     TimingCase{"EndOfMedia", blocks({1000, 3000}), ticks(0, 3000, {at(3000), at(3000), at(3000)}),
         {{1100, 1}}, 2},
-    TimingCase{"WrappedStartPassedOver", blocks({1000, int32Max - 50, 3000}), ticks(0, 3500),
+    TimingCase{"WrappedStartPassedOver", blocks({1000, Int32Max - 50, 3000}), ticks(0, 3500),
         {{3200, 3}}, 4},
-    TimingCase{"StartNearLimitPlayedPastIt", blocks({int32Max - 20}), {at(2147483600), at(3000000000)},
+    TimingCase{"StartNearLimitPlayedPastIt", blocks({Int32Max - 20}), {at(2147483600), at(3000000000)},
         {{3000000000u, 1}}, 2}),
     [](const testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
 

@@ -32,9 +32,9 @@ TEST(ColorTable, HoldsTheNamesInFourColumnsReadRowByRow)
         for (std::size_t column = 0; column < 4; ++column)
             EXPECT_EQ(names[row * 4 + column], alphabetical[column * 35 + row]);
     }
-    for (const char* left_out : {"grey", "darkgrey", "darkslategrey", "dimgrey", "lightgray",
+    for (const char* leftOut : {"grey", "darkgrey", "darkslategrey", "dimgrey", "lightgray",
                                  "lightslategrey", "slategrey"})
-        EXPECT_EQ(std::count(names.begin(), names.end(), left_out), 0) << left_out;
+        EXPECT_EQ(std::count(names.begin(), names.end(), leftOut), 0) << leftOut;
 }
 
 TEST(ColorTable, ValuesAreQuotedUpperCaseHex)

@@ -33,7 +33,7 @@ class IntegerAccepted : public testing::TestWithParam<Accepted> {};
 
 TEST_P(IntegerAccepted, GivesValue)
 {
-    EXPECT_EQ(parseInteger(GetParam().text), GetParam().value);
+    EXPECT_EQ(ParseInteger(GetParam().text), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, IntegerAccepted, testing::Values(
@@ -68,7 +68,7 @@ class IntegerRejected : public testing::TestWithParam<std::string> {};
 TEST_P(IntegerRejected, NamesTheWholeText)
 {
     try {
-        parseInteger(GetParam());
+        ParseInteger(GetParam());
         FAIL() << "accepted '" << GetParam() << "'";
     } catch (const EConvertError& error) {
         // what() ends at a zero byte, as any message text does.

@@ -74,8 +74,8 @@ TEST_F(SubtitleFiles, ReadsTheFileBesideTheMedia)
 TEST_F(SubtitleFiles, LineBreakUsesTheSurfaceHeight)
 {
     write("clip.smi", "</br>");
-    EXPECT_EQ(LoadSAMIFile(path("clip.avi"), 220), rewriteSAMIBytes("</br>", 8));
-    EXPECT_EQ(LoadSAMIFile(path("clip.avi"), 24), rewriteSAMIBytes("</br>", 0));
+    EXPECT_EQ(LoadSAMIFile(path("clip.avi"), 220), RewriteSAMIBytes("</br>", 8));
+    EXPECT_EQ(LoadSAMIFile(path("clip.avi"), 24), RewriteSAMIBytes("</br>", 0));
 }
 
 TEST_F(SubtitleFiles, NothingReadableGivesAnEmptyBody)
@@ -110,7 +110,7 @@ TEST_F(SubtitleFiles, EveryLoadStartsAfresh)
 TEST_F(SubtitleFiles, FindsASiblingDifferingInLetterCase)
 {
     write("CLIP.SMI", "upper");
-    EXPECT_EQ(findSubtitleFile(path("CLIP.AVI")), path("CLIP.SMI"));
+    EXPECT_EQ(FindSubtitleFile(path("CLIP.AVI")), path("CLIP.SMI"));
     EXPECT_EQ(LoadSAMIFile(path("CLIP.AVI"), 220), "upper");
     EXPECT_EQ(LoadSAMIFile(path("clip.avi"), 220), "upper");
     EXPECT_EQ(LoadSAMIFile(path("CLIPS.AVI"), 220), "");

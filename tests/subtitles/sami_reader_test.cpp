@@ -9,8 +9,8 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string yellowFont = "<FONT color=\"#FFFF00\">";
-const std::string lineBreakAt8 =
+const std::string YellowFont = "<FONT color=\"#FFFF00\">";
+const std::string LineBreakAt8 =
     "<BR><B><FONT color=\"#FFFF00\"><FONT  size=\"8\" face=\"\xB1\xBC\xB8\xB2\">";
 
 struct Rewrite {
@@ -28,14 +28,14 @@ class TagRewriting : public testing::TestWithParam<Rewrite> {};
 
 TEST_P(TagRewriting, GivesBody)
 {
-    EXPECT_EQ(rewriteSAMIBytes(GetParam().bytes, 8), GetParam().body);
+    EXPECT_EQ(RewriteSAMIBytes(GetParam().bytes, 8), GetParam().body);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteLoop, TagRewriting, testing::Values(
     Rewrite{"LineBreaksDropped", "A\r\nB", "AB"},
     Rewrite{"TagJoinedOverLines", "<font\ncolor=red>", "<fontcolor=\"#FF0000\">"},
     Rewrite{"NameAndClosingFont", "<font color=red>x</font>",
-            "<font color=\"#FF0000\">x" + yellowFont},
+            "<font color=\"#FF0000\">x" + YellowFont},
     Rewrite{"PrefixKeepsLetterCase", "<FONT COLOR=\"Red\">", "<FONT COLOR=\"#FF0000\">"},
     Rewrite{"QuotedHashUnchanged", "<font color=\"#00ff00\">", "<font color=\"#00ff00\">"},
     Rewrite{"BareHashUnchanged", "<font color=#00ff00>", "<font color=#00ff00>"},
@@ -49,13 +49,13 @@ INSTANTIATE_TEST_SUITE_P(ByteLoop, TagRewriting, testing::Values(
     Rewrite{"BgColor", "<body bgcolor=white>", "<body bgcolor=\"#FFFFFF\">"},
     Rewrite{"BgColorBeforeColorTakesItsEquals", "<td bgcolor=red color=blue>",
             "<td bgcolor=\"#0000FF\">"},
-    Rewrite{"ClosingFontUpperCase", "</FONT>", yellowFont},
-    Rewrite{"ClosingBreak", "</br>", lineBreakAt8},
-    Rewrite{"ClosingBreakAnyCase", "a</Br>b", "a" + lineBreakAt8 + "b"},
+    Rewrite{"ClosingFontUpperCase", "</FONT>", YellowFont},
+    Rewrite{"ClosingBreak", "</br>", LineBreakAt8},
+    Rewrite{"ClosingBreakAnyCase", "a</Br>b", "a" + LineBreakAt8 + "b"},
     Rewrite{"BreaksPassUnchanged", "<br><BR>", "<br><BR>"},
     Rewrite{"LoneCloseAngleIsText", "1 > 0", "1 > 0"},
     Rewrite{"CloseAnglesOutsideTags", ">>", ">>"},
-    Rewrite{"LoneOpenAngleOpensTag", "x < y </font>", "x " + yellowFont},
+    Rewrite{"LoneOpenAngleOpensTag", "x < y </font>", "x " + YellowFont},
     Rewrite{"OpenAngleInsideTagStays", "a<b<c>d", "a<b<c>d"},
     Rewrite{"OpenTagAtEndDropped", "text<P", "text"},
     Rewrite{"ColourRewriteComesFirst", "<font color=</font>", "<font color=>"},
@@ -65,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(ByteLoop, TagRewriting, testing::Values(
 
 TEST(TagRewriting, LineBreakCarriesTheCaptionSize)
 {
-    EXPECT_EQ(rewriteSAMIBytes("</br>", CaptionSizeUnit(220)), lineBreakAt8);
-    EXPECT_EQ(rewriteSAMIBytes("</br>", CaptionSizeUnit(24)),
+    EXPECT_EQ(RewriteSAMIBytes("</br>", CaptionSizeUnit(220)), LineBreakAt8);
+    EXPECT_EQ(RewriteSAMIBytes("</br>", CaptionSizeUnit(24)),
               "<BR><B><FONT color=\"#FFFF00\"><FONT  size=\"0\" face=\"\xB1\xBC\xB8\xB2\">");
-    EXPECT_EQ(rewriteSAMIBytes("</br>", 123), "<BR>" + CaptionFontOpening(123) +
+    EXPECT_EQ(RewriteSAMIBytes("</br>", 123), "<BR>" + CaptionFontOpening(123) +
                                                   "\" face=\"\xB1\xBC\xB8\xB2\">");
 }
 

@@ -32,7 +32,7 @@ TEST(SplitAgainstTheLiteralSteps, AgreeOnGeneratedBodies)
     int rejected = 0;
     for (int round = 0; round < 50000; ++round) {
         const std::string body = generatedBody(random);
-        const LiteralSplit literal = literalSplit(body, previous);
+        const LiteralSplit literal = SplitLiterally(body, previous);
         SAMITable items = previous;
         try {
             ParseSAMIBody(body, items);
@@ -57,7 +57,7 @@ TEST(SplitAgainstTheLiteralSteps, AgreeOnLongTexts)
                        std::string(66000, 'b') + "<SYNC Start=3>" + std::string(65001, 'c');
     SAMITable items;
     ParseSAMIBody(body, items);
-    const LiteralSplit literal = literalSplit(body, {});
+    const LiteralSplit literal = SplitLiterally(body, {});
     ASSERT_FALSE(literal.error);
     EXPECT_TRUE(items == literal.table);
 }

@@ -30,6 +30,6 @@ struct GStreamerEnd {
     }
 };
 
-const GStreamerEnd gstreamerEnd;
+const GStreamerEnd EndAtExit;
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Takes the place of the default exception report's modal box while it lives: each report's
-// text is added to Texts.
+// text is added to texts.
 
 #include "components/application.h"
 
@@ -11,12 +11,12 @@ public:
     ReportRecorder()
     {
         TApplication::SetReportForTests([this](const QString&, const QString& text) {
-            Texts << text;
+            texts << text;
         });
     }
     ~ReportRecorder() { TApplication::SetReportForTests({}); }
     ReportRecorder(const ReportRecorder&) = delete;
     ReportRecorder& operator=(const ReportRecorder&) = delete;
 
-    QStringList Texts;
+    QStringList texts;
 };

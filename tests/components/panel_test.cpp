@@ -54,4 +54,4 @@ private slots:
 };
 
 QTEST_MAIN(PanelTest)
-#include "test_panel.moc"
+#include "panel_test.moc"

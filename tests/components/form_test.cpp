@@ -242,4 +242,4 @@ private slots:
 };
 
 QTEST_MAIN(FormTest)
-#include "test_form.moc"
+#include "form_test.moc"

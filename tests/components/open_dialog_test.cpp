@@ -164,4 +164,4 @@ private slots:
 };
 
 QTEST_MAIN(OpenDialogTest)
-#include "test_open_dialog.moc"
+#include "open_dialog_test.moc"

@@ -54,7 +54,7 @@ class DropTargetTest : public QObject {
     ReportRecorder m_reports;
 
 private slots:
-    void init() { m_reports.Texts.clear(); }
+    void init() { m_reports.texts.clear(); }
 
     void threeFilesInOrder()
     {
@@ -123,7 +123,7 @@ private slots:
         target.OnDrop = [] { throw std::runtime_error("'12a' is not a valid integer value"); };
         const DropResult result = dragAndDrop(&surface, {QUrl::fromLocalFile("/tmp/a.avi")});
         QVERIFY(result.dropped);
-        QCOMPARE(m_reports.Texts, QStringList{"'12a' is not a valid integer value."});
+        QCOMPARE(m_reports.texts, QStringList{"'12a' is not a valid integer value."});
     }
 
     void targetGoneFirst()
@@ -138,4 +138,4 @@ private slots:
 };
 
 QTEST_MAIN(DropTargetTest)
-#include "test_drop_target.moc"
+#include "drop_target_test.moc"

@@ -95,4 +95,4 @@ void LetterboxTest::monitorFor()
 }
 
 QTEST_APPLESS_MAIN(LetterboxTest)
-#include "test_letterbox.moc"
+#include "letterbox_test.moc"

@@ -57,7 +57,7 @@ class FormInputTest : public QObject {
     ReportRecorder m_reports;
 
 private slots:
-    void init() { m_reports.Texts.clear(); }
+    void init() { m_reports.texts.clear(); }
 
     void closeEndsTheApplication()
     {
@@ -84,7 +84,7 @@ private slots:
                  7);
         // The same through the window system's close: reported, window still there.
         QCOMPARE(runLoopAfter([&] { QVERIFY(!w.form.close()); }, 7), 7);
-        QCOMPARE(m_reports.Texts, QStringList{"stop failed."});
+        QCOMPARE(m_reports.texts, QStringList{"stop failed."});
         QVERIFY(w.form.isVisible());
     }
 
@@ -199,7 +199,7 @@ private slots:
         w.form.setFocus();
         w.form.OnKeyPress = [](char&) { throw std::runtime_error("key failed"); };
         QTest::keyClick(&w.form, 'x');
-        QCOMPARE(m_reports.Texts, QStringList{"key failed."});
+        QCOMPARE(m_reports.texts, QStringList{"key failed."});
     }
 
     void rightClickShowsThePopupMenu()
@@ -230,4 +230,4 @@ private slots:
 };
 
 QTEST_MAIN(FormInputTest)
-#include "test_form_input.moc"
+#include "form_input_test.moc"

@@ -54,7 +54,7 @@ class VolumeSliderTest : public QObject {
     ReportRecorder m_reports;
 
 private slots:
-    void init() { m_reports.Texts.clear(); }
+    void init() { m_reports.texts.clear(); }
 
     void settings()
     {
@@ -87,7 +87,7 @@ private slots:
         s.slider->OnChange = [] { throw std::runtime_error("no"); };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.slider->SetPosition(10));
         QCOMPARE(s.slider->Position(), 10);
-        QVERIFY(m_reports.Texts.isEmpty());
+        QVERIFY(m_reports.texts.isEmpty());
     }
 
     void userChanges()
@@ -116,9 +116,9 @@ private slots:
         s.slider->OnChange = [] { throw std::runtime_error("Volume failed"); };
         QTest::keyClick(s.slider, Qt::Key_End);
         QCOMPARE(s.slider->Position(), 10000);
-        QCOMPARE(m_reports.Texts, QStringList{"Volume failed."});
+        QCOMPARE(m_reports.texts, QStringList{"Volume failed."});
     }
 };
 
 QTEST_MAIN(VolumeSliderTest)
-#include "test_volume_slider.moc"
+#include "volume_slider_test.moc"

@@ -41,7 +41,7 @@ class PopupMenuTest : public QObject {
     ReportRecorder m_reports;
 
 private slots:
-    void init() { m_reports.Texts.clear(); }
+    void init() { m_reports.texts.clear(); }
 
     void itemGeometry()
     {
@@ -121,7 +121,7 @@ private slots:
         // A handler that fails before it toggles: reported, and the mark stays the action's.
         pause.OnExecute = [] { throw std::runtime_error("Could not pause ($80004005)."); };
         item->trigger();
-        QCOMPARE(m_reports.Texts, QStringList{"Could not pause ($80004005)."});
+        QCOMPARE(m_reports.texts, QStringList{"Could not pause ($80004005)."});
         QVERIFY(pause.Checked());
         QVERIFY(item->isChecked());
 
@@ -154,4 +154,4 @@ private slots:
 };
 
 QTEST_MAIN(PopupMenuTest)
-#include "test_popup_menu.moc"
+#include "popup_menu_test.moc"

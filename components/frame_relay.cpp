@@ -16,8 +16,10 @@ constexpr const char* VideoSizeMessage = "kestravel-video-size";
 
 // How long before its time a playing frame is handed over: enough for the surface to sample and
 // convert it (a few milliseconds at 2160p) and then put it on the screen at its time, so that
-// the cost of the conversion never shows in the timing.
-constexpr GstClockTimeDiff HandedOverEarly = 15 * GST_MSECOND;
+// the cost of the conversion never shows in the timing. It is the sink's render delay, which
+// the pipeline's latency includes, so sound waits for the picture as long. (Not the sink's
+// ts-offset: playbin's sink bin sets that to its own audio-video offset when there is sound.)
+constexpr GstClockTime HandedOverEarly = 15 * GST_MSECOND;
 
 // What decoders give, taken as they come; playbin's converter turns anything else into the
 // nearest of them.
@@ -87,7 +89,7 @@ GstElementHandle FrameRelay::MakeVideoSink(FrameRelay*& relay)
     const GstCapsHandle caps(gst_caps_from_string(SinkCaps));
     // qos lets late frames be dropped early; no last sample, so no extra frame is held.
     g_object_set(sink.get(), "caps", caps.get(), "qos", TRUE, "enable-last-sample", FALSE,
-                 "ts-offset", -HandedOverEarly, nullptr);
+                 "render-delay", HandedOverEarly, nullptr);
     const GstPadHandle pad(gst_element_get_static_pad(sink.get(), "sink"));
     gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, &answerAllocation, nullptr,
                       nullptr);
@@ -177,8 +179,8 @@ void FrameRelay::deliver(GstAppSink* appsink, GstSampleHandle sample, bool playi
 }
 
 // When the sample's picture is due on the screen: its running time on the pipeline's clock with
-// the pipeline's latency, as the sink would have waited for it without the early hand-over, in
-// the steady clock. None when it cannot be told; the frame is then shown at once.
+// the pipeline's latency, which holds the render delay the sink took off its wait, in the
+// steady clock. None when it cannot be told; the frame is then shown at once.
 std::optional<VideoFrame::Clock::time_point> FrameRelay::dueOf(GstAppSink* appsink,
                                                                 GstSample* sample)
 {

@@ -178,6 +178,13 @@ TDSVideoWindowEx2::Frame TDSVideoWindowEx2::currentFrame() const
     return m_frame;
 }
 
+TDSVideoWindowEx2::Frame TDSVideoWindowEx2::frameToPaint() const
+{
+    if (m_preparing)
+        return *m_preparing;
+    return m_startOver == StartOver::None ? currentFrame() : m_keptFrame;
+}
+
 void TDSVideoWindowEx2::clearFrame()
 {
     std::lock_guard lock(m_frameMutex);
@@ -209,8 +216,15 @@ void TDSVideoWindowEx2::showNewestFrame()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     const Frame frame = currentFrame();
-    if (frame.serial == m_preparedSerial)
+    if (frame.serial == m_preparedSerial || m_startOver == StartOver::UntilClock)
         return;
+    if (m_startOver == StartOver::UntilPlaying) {
+        if (!frame.picture.Due()) {
+            m_preparedSerial = frame.serial; // the picture the graph stopped on at the start
+            return;
+        }
+        endStartOver();
+    }
     if (m_presentTimer.Active()) {
         // The frame that waits for its time goes first; one to show at once (the picture a
         // seek stops on) takes its place, which the screen has not read yet.
@@ -298,7 +312,7 @@ void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
         // rectangle; so the key is seen in the bars only under the controls in it. Where the
         // frame covers the key the key is never seen, so it is not filled; before the first
         // frame the video is black, as an overlay with nothing to show is.
-        const Frame frame = m_preparing ? *m_preparing : currentFrame();
+        const Frame frame = frameToPaint();
         const QRect videoRect = videoRectFor(frame);
         const QRegion bars = area.subtracted(videoRect);
         fill(bars.subtracted(keyed), ToQColor(Color()));
@@ -386,18 +400,21 @@ void TDSVideoWindowEx2::raiseColorKeyChanged()
 
 void TDSVideoWindowEx2::GraphCreated(TFilterGraph&)
 {
+    endStartOver();
     clearFrame();
     setOverlayInUse(false);
 }
 
 void TDSVideoWindowEx2::GraphReleased()
 {
+    endStartOver();
     clearFrame();
     setOverlayInUse(false);
 }
 
 void TDSVideoWindowEx2::RenderBegins()
 {
+    endStartOver();
     clearFrame();
     setOverlayInUse(false);
 }
@@ -409,6 +426,7 @@ void TDSVideoWindowEx2::RenderDone(bool hasVideo)
 
 void TDSVideoWindowEx2::AboutToPlay()
 {
+    endStartOver();
     if (!m_overlayInUse)
         return;
     m_overlayShown = true;
@@ -422,14 +440,40 @@ void TDSVideoWindowEx2::AboutToPause()
 
 void TDSVideoWindowEx2::AboutToStop()
 {
+    endStartOver();
     if (!m_overlayInUse)
         return;
     m_overlayShown = false;
     update();
 }
 
+void TDSVideoWindowEx2::ClockComing()
+{
+    const Frame frame = currentFrame();
+    m_keptFrame = frame.serial == m_lastShownSerial ? frame : Frame();
+    m_startOver = StartOver::UntilClock;
+}
+
+// After every client has heard of the clock (the seek bar's seek is made by then): what the
+// graph played before is passed over.
+void TDSVideoWindowEx2::playOnFromStart()
+{
+    if (m_startOver != StartOver::UntilClock)
+        return;
+    m_preparedSerial = currentFrame().serial;
+    m_startOver = StartOver::UntilPlaying;
+}
+
+void TDSVideoWindowEx2::endStartOver()
+{
+    m_startOver = StartOver::None;
+    m_keptFrame = Frame();
+}
+
 void TDSVideoWindowEx2::ClockChanged()
 {
+    if (m_startOver == StartOver::UntilClock)
+        QMetaObject::invokeMethod(this, [this] { playOnFromStart(); }, Qt::QueuedConnection);
     if (!m_overlayInUse)
         return;
     raiseColorKeyChanged();

@@ -107,6 +107,7 @@ public:
     void AboutToPlay() override;
     void AboutToPause() override;
     void AboutToStop() override;
+    void ClockComing() override;
     void ClockChanged() override;
 
     // FrameSink, on a streaming thread.
@@ -127,7 +128,11 @@ private:
     };
 
     Frame currentFrame() const;
+    // What a paint shows: the newest frame, or what the screen keeps while the graph starts over.
+    Frame frameToPaint() const;
     void clearFrame();
+    void playOnFromStart();
+    void endStartOver();
     // The newest frame into the backing store, and to the screen at its time (or at once).
     void showNewestFrame();
     // Paints the frame's part of the surface into the window's backing store as a repaint
@@ -169,6 +174,14 @@ private:
     mutable std::mutex m_frameMutex;
     Frame m_frame; // guarded by m_frameMutex
     std::atomic<bool> m_frameQueued = false;
+
+    // When the graph takes its first clock, the seek bar sends it back to the start, and what it
+    // played before is shown again. Meanwhile the screen keeps what it shows (m_keptFrame; none:
+    // black): the frames played before the clock came, and the picture the seek stops on, are
+    // not shown; the first frame played after it is. So the picture starts moving once.
+    enum class StartOver { None, UntilClock, UntilPlaying };
+    StartOver m_startOver = StartOver::None;
+    Frame m_keptFrame;
 
     const Frame* m_preparing = nullptr; // what the paint shows while prepare runs
     std::uint64_t m_preparedSerial = 0;

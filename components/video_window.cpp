@@ -27,18 +27,18 @@
 // screen early. They go on once the frame is there, a few milliseconds later.
 class TDSVideoWindowEx2::UpdateHold : public QObject {
 public:
-    ~UpdateHold() override { Release(); }
+    ~UpdateHold() override { release(); }
 
-    void Hold(QWidget* window)
+    void hold(QWidget* window)
     {
         if (window == m_window)
             return;
-        Release();
+        release();
         m_window = window;
         window->installEventFilter(this);
     }
 
-    void Release()
+    void release()
     {
         QWidget* window = std::exchange(m_window, nullptr);
         if (!window)
@@ -240,7 +240,7 @@ void TDSVideoWindowEx2::showNewestFrame()
     }
     const auto due = frame.picture.Due();
     if (due && *due > VideoFrame::Clock::now() && m_presentTimer.Start(*due))
-        m_updateHold->Hold(m_presentWindow);
+        m_updateHold->hold(m_presentWindow);
     else
         present();
 }
@@ -285,7 +285,7 @@ void TDSVideoWindowEx2::dropPrepared()
     m_presentTimer.Stop();
     m_presentWindow = nullptr;
     m_presentRegion = QRegion();
-    m_updateHold->Release();
+    m_updateHold->release();
 }
 
 void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)

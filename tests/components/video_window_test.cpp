@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr QRgb black = 0xFF000000;
-const QRgb key = ToQColor(TDSVideoWindowEx2::ColorKey).rgb();
+constexpr QRgb Black = 0xFF000000;
+const QRgb Key = ToQColor(TDSVideoWindowEx2::ColorKey).rgb();
 
 // Stands in for the skinned frame: lays the surface out and records what reaches it.
 class Frame : public TControl<QWidget> {
@@ -104,13 +104,13 @@ void VideoWindowTest::paintsOnlyItsColourWhileTheOverlayIsHidden()
     // A frame without the overlay shown stays unseen.
     surface.RenderDone(true);
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
-    QCOMPARE(pixelAt(surface, QPoint(100, 50)), black);
+    QCOMPARE(pixelAt(surface, QPoint(100, 50)), Black);
 
     // Shown, then stopped: the key and the frame go again.
     surface.AboutToPlay();
     QCOMPARE(pixelAt(surface, QPoint(100, 50)), qRgb(255, 0, 0));
     surface.AboutToStop();
-    QCOMPARE(pixelAt(surface, QPoint(100, 50)), black);
+    QCOMPARE(pixelAt(surface, QPoint(100, 50)), Black);
 }
 
 void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
@@ -122,7 +122,7 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     // overlay with nothing to show is; the key never shows there.
     QCOMPARE(surface.VideoRect(), QRect(0, 0, 200, 100));
     surface.SetColor(RGBColor(0, 0, 255));
-    QCOMPARE(pixelAt(surface, QPoint(5, 50)), black);
+    QCOMPARE(pixelAt(surface, QPoint(5, 50)), Black);
     surface.SetColor(clBlack);
 
     // 4:3 in 200 x 100: 133 wide (133.33 rounded), left at 33.
@@ -130,10 +130,10 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     QCOMPARE(surface.VideoRect(), QRect(33, 0, 133, 100));
     // Grabbed into a pixmap, the frame comes through an image of its own.
     const QImage shot = surface.grab().toImage();
-    QCOMPARE(shot.pixel(32, 50), black);
+    QCOMPARE(shot.pixel(32, 50), Black);
     QCOMPARE(shot.pixel(33, 50), qRgb(255, 0, 0));
     QCOMPARE(shot.pixel(165, 50), qRgb(255, 0, 0));
-    QCOMPARE(shot.pixel(166, 50), black);
+    QCOMPARE(shot.pixel(166, 50), Black);
 
     // The surface's own colour fills the bars.
     surface.SetColor(RGBColor(0, 0, 255));
@@ -195,18 +195,18 @@ void VideoWindowTest::childrenInTheKeyShowTheVideoUnderThem()
 
     // Shown before the first frame: the overlay has nothing to show, black, under the strip too.
     play(surface);
-    QCOMPARE(pixelAt(surface, QPoint(100, 90)), black);
+    QCOMPARE(pixelAt(surface, QPoint(100, 90)), Black);
     QCOMPARE(pixelAt(surface, QPoint(50, 10)), qRgb(0, 0, 200));
 
     // The overlay not shown: the key shows as itself.
     surface.AboutToStop();
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
-    QCOMPARE(pixelAt(surface, QPoint(100, 90)), key);
+    QCOMPARE(pixelAt(surface, QPoint(100, 90)), Key);
 
     surface.AboutToPlay();
     QImage shot = shotOf(surface);
     QCOMPARE(shot.pixel(100, 90), qRgb(255, 0, 0)); // strip over the video
-    QCOMPARE(shot.pixel(10, 90), key);               // strip over a bar
+    QCOMPARE(shot.pixel(10, 90), Key);               // strip over a bar
     QCOMPARE(shot.pixel(50, 10), qRgb(0, 0, 200));   // a child in another colour covers it
 
     // A child of a child (the caption label on its panel) sees through as well.
@@ -216,7 +216,7 @@ void VideoWindowTest::childrenInTheKeyShowTheVideoUnderThem()
     QCOMPARE(pixelAt(surface, QPoint(100, 90)), qRgb(255, 0, 0));
 
     surface.AboutToStop();
-    QCOMPARE(pixelAt(surface, QPoint(100, 90)), key);
+    QCOMPARE(pixelAt(surface, QPoint(100, 90)), Key);
 }
 
 void VideoWindowTest::childrenRepaintWithEachFrame()
@@ -420,4 +420,4 @@ void VideoWindowTest::contextMenuInTheWindowGoesToTheParent()
 }
 
 QTEST_MAIN(VideoWindowTest)
-#include "test_video_window.moc"
+#include "video_window_test.moc"

@@ -87,6 +87,8 @@ private slots:
     void childrenRepaintWithEachFrame();
     void overlayShownFollowsPlaybackWhileInUse();
     void clockChangeRaisesTheKeyEventOnlyWhileInUse();
+    void keepsItsPictureWhileTheGraphStartsOver();
+    void startingOverEndsWithAStateChange();
     void clickAndDoubleClick();
     void clicksOnChildrenOrOutsideRaiseNothing();
     void typedCharactersReachOnKeyPressOnce();
@@ -303,6 +305,80 @@ void VideoWindowTest::clockChangeRaisesTheKeyEventOnlyWhileInUse()
     surface.AboutToPlay();
     surface.AboutToStop();
     QCOMPARE(keyEvents, 1);
+}
+
+// A playing frame, due now.
+VideoFrame playedFrame(QRgb colour)
+{
+    VideoFrame frame = solidFrame(QSize(40, 30), colour, QSize(4, 3));
+    frame.SetDue(VideoFrame::Clock::now());
+    return frame;
+}
+
+void VideoWindowTest::keepsItsPictureWhileTheGraphStartsOver()
+{
+    TDSVideoWindowEx2 surface;
+    surface.resize(160, 120);
+    play(surface);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    const QPoint middle(80, 60);
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
+    QTRY_COMPARE(surface.FramesShown(), 1u);
+
+    // The graph takes its first clock as it begins to play: what it plays until every client
+    // has heard of the clock (the seek back to the start), and the picture the seek stops on,
+    // are not shown; repaints keep the picture on the screen.
+    surface.ClockComing();
+    surface.PresentFrame(playedFrame(qRgb(0, 255, 0)));
+    QCoreApplication::sendPostedEvents();
+    surface.ClockChanged();
+    QCoreApplication::sendPostedEvents();
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(0, 0, 255), QSize(4, 3)));
+    QCoreApplication::sendPostedEvents();
+    surface.repaint();
+    QCOMPARE(pixelAt(surface, middle), qRgb(255, 0, 0));
+    QCOMPARE(surface.FramesShown(), 1u);
+
+    // The first frame played after it.
+    surface.PresentFrame(playedFrame(qRgb(255, 255, 255)));
+    QTRY_COMPARE(surface.FramesShown(), 2u);
+    QCOMPARE(pixelAt(surface, middle), qRgb(255, 255, 255));
+
+    // With nothing on the screen yet, the surface stays black.
+    play(surface);
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
+    surface.ClockComing();
+    QCoreApplication::sendPostedEvents();
+    surface.repaint();
+    QCOMPARE(pixelAt(surface, middle), Black);
+    QCOMPARE(surface.FramesShown(), 2u);
+}
+
+void VideoWindowTest::startingOverEndsWithAStateChange()
+{
+    // A pause, a run or a stop before the clock is heard of shows the newest frame again.
+    for (const char* change : {"pause", "play", "stop then play"}) {
+        TDSVideoWindowEx2 surface;
+        surface.resize(160, 120);
+        play(surface);
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        surface.ClockComing();
+        surface.PresentFrame(playedFrame(qRgb(0, 255, 0)));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(surface.FramesShown(), 0u);
+        if (change == std::string("pause")) {
+            surface.AboutToPause();
+        } else if (change == std::string("play")) {
+            surface.AboutToPlay();
+        } else {
+            surface.AboutToStop();
+            surface.AboutToPlay();
+        }
+        QTRY_COMPARE(surface.FramesShown(), 1u);
+        QCOMPARE(pixelAt(surface, QPoint(80, 60)), qRgb(0, 255, 0));
+    }
 }
 
 void VideoWindowTest::clickAndDoubleClick()

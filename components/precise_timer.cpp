@@ -62,17 +62,16 @@ void PreciseTimer::Stop()
     if (!m_active)
         return;
     m_active = false;
+    // Disarming also forgets an expiry the loop has not seen yet.
     const itimerspec disarmed{};
     timerfd_settime(m_fd, 0, &disarmed, nullptr);
-    std::uint64_t expirations = 0;
-    [[maybe_unused]] const ssize_t read = ::read(m_fd, &expirations, sizeof expirations);
 }
 
 void PreciseTimer::expired()
 {
     std::uint64_t expirations = 0;
     // Nothing to read: stopped or set anew since the loop saw it fire.
-    if (::read(m_fd, &expirations, sizeof expirations) != sizeof expirations || !m_active)
+    if (::read(m_fd, &expirations, sizeof expirations) != sizeof expirations)
         return;
     m_active = false;
     m_onTimeout();

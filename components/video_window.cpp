@@ -440,7 +440,6 @@ void TDSVideoWindowEx2::AboutToPause()
 
 void TDSVideoWindowEx2::AboutToStop()
 {
-    endStartOver();
     if (!m_overlayInUse)
         return;
     m_overlayShown = false;

@@ -270,6 +270,12 @@ private slots:
         QVERIFY(client.Last().Due());
         QVERIFY(client.LastAhead() > -std::chrono::seconds(1));
         QVERIFY(client.LastAhead() < std::chrono::seconds(1));
+        // Paused, the graph has a clock, but the picture a seek stops on is still shown at once.
+        graph.PauseGraph();
+        const int paused = client.Frames();
+        QVERIFY(graph.SeekTo(OneSecond));
+        QTRY_VERIFY_WITH_TIMEOUT(client.Frames() > paused, PlayTimeout);
+        QVERIFY(!client.Last().Due());
         graph.Unlink(&client);
     }
 

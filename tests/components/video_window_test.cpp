@@ -333,6 +333,7 @@ void VideoWindowTest::keepsItsPictureWhileTheGraphStartsOver()
     surface.PresentFrame(playedFrame(qRgb(0, 255, 0)));
     QCoreApplication::sendPostedEvents();
     surface.ClockChanged();
+    surface.PresentFrame(playedFrame(qRgb(255, 255, 0))); // while the other clients hear of it
     QCoreApplication::sendPostedEvents();
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(0, 0, 255), QSize(4, 3)));
     QCoreApplication::sendPostedEvents();
@@ -357,8 +358,9 @@ void VideoWindowTest::keepsItsPictureWhileTheGraphStartsOver()
 
 void VideoWindowTest::startingOverEndsWithAStateChange()
 {
-    // A pause, a run or a stop before the clock is heard of shows the newest frame again.
-    for (const char* change : {"pause", "play", "stop then play"}) {
+    // A pause or a run before the clock is heard of shows the newest frame; after a new render
+    // the picture it stops on is shown.
+    for (const std::string change : {"pause", "play", "render"}) {
         TDSVideoWindowEx2 surface;
         surface.resize(160, 120);
         play(surface);
@@ -368,13 +370,14 @@ void VideoWindowTest::startingOverEndsWithAStateChange()
         surface.PresentFrame(playedFrame(qRgb(0, 255, 0)));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(surface.FramesShown(), 0u);
-        if (change == std::string("pause")) {
+        if (change == "pause") {
             surface.AboutToPause();
-        } else if (change == std::string("play")) {
+        } else if (change == "play") {
             surface.AboutToPlay();
         } else {
-            surface.AboutToStop();
-            surface.AboutToPlay();
+            surface.RenderBegins();
+            surface.RenderDone(true);
+            surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(0, 255, 0), QSize(4, 3)));
         }
         QTRY_COMPARE(surface.FramesShown(), 1u);
         QCOMPARE(pixelAt(surface, QPoint(80, 60)), qRgb(0, 255, 0));

@@ -3,8 +3,8 @@
 // Then hostile blocks through the main window's own caption handling on a 1920 x 1080 surface:
 // the first display (the seek handling's ShowCaption, then the label's paint) and one tick
 // after it with the same block current (seek and timer handling, then the paint).
-#include "components/application.h"
-#include "components/caption_label.h"
+#include "components/base/application.h"
+#include "components/caption/caption_label.h"
 #include "player/main_unit.h"
 #include "player/main_window.h"
 

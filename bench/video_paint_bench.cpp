@@ -2,9 +2,9 @@
 // give it (I420, through the video sink) on the surface at the window's native size (1884 x
 // 1080: sampled down by 36 pixels) and at 960 x 540, bare or under a caption strip that lets the
 // video show through it; and a frame already in RGB.
-#include "components/frame_relay.h"
-#include "components/panel.h"
-#include "components/video_window.h"
+#include "components/media/frame_relay.h"
+#include "components/surface/video_window.h"
+#include "components/window/panel.h"
 
 #include <QApplication>
 

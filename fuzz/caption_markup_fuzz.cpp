@@ -3,7 +3,7 @@
 // alignment, shadow offset and own font size; the rest is the markup. Besides crashes and
 // sanitizer reports it stops on a broken promise of the parser or the layout.
 
-#include "components/caption_label.h"
+#include "components/caption/caption_label.h"
 
 #include <QApplication>
 #include <QFont>

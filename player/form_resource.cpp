@@ -4,7 +4,7 @@
 
 #include "player/main_window.h"
 
-#include "components/cp949.h"
+#include "components/base/cp949.h"
 #include "subtitles/caption_font.h"
 
 #include <QFont>

@@ -2,7 +2,7 @@
 // run before it is shown), then the message loop until the window closes. The window and its
 // components go before the application object.
 
-#include "components/application.h"
+#include "components/base/application.h"
 #include "player/main_window.h"
 
 int main(int argc, char** argv)

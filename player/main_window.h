@@ -6,18 +6,18 @@
 // Components are owned through Qt's parent/child tree (visual ones by their parents, the rest by
 // the window; the open dialog, not a QObject, by its field); they live as long as the window.
 
-#include "components/action.h"
-#include "components/caption_label.h"
-#include "components/drop_target.h"
-#include "components/filter_graph.h"
-#include "components/form.h"
-#include "components/open_dialog.h"
-#include "components/panel.h"
-#include "components/popup_menu.h"
-#include "components/seek_bar.h"
-#include "components/skinned_form.h"
-#include "components/video_window.h"
-#include "components/volume_slider.h"
+#include "components/caption/caption_label.h"
+#include "components/media/filter_graph.h"
+#include "components/menus/action.h"
+#include "components/menus/popup_menu.h"
+#include "components/surface/video_window.h"
+#include "components/window/drop_target.h"
+#include "components/window/form.h"
+#include "components/window/open_dialog.h"
+#include "components/window/panel.h"
+#include "components/window/seek_bar.h"
+#include "components/window/skinned_form.h"
+#include "components/window/volume_slider.h"
 
 #include <cstdint>
 #include <memory>

@@ -13,7 +13,7 @@
 // the program holds. rss: resident bytes. trimmed: resident bytes once malloc_trim has given
 // the free pages of the arenas back; rss less trimmed is free memory that malloc kept.
 
-#include "components/application.h"
+#include "components/base/application.h"
 #include "player/main_unit.h"
 #include "player/main_window.h"
 

@@ -6,6 +6,7 @@
 # No figure fails the run; only a probe failure does.
 # Usage: bench/open_memory/run.sh BUILD_DIR [WARMUP MEASURED]   (defaults 20 200)
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 build=$(realpath "${1:?usage: bench/open_memory/run.sh BUILD_DIR [WARMUP MEASURED]}")
 warmup=${2:-20} measured=${3:-200}
 probe=$build/bench/open_memory/open_memory_probe
@@ -18,28 +19,14 @@ log() { echo "open_memory: $*" >&2; }
 rm -rf "$work"
 mkdir -p "$work" "$media"
 
-xvfb_pid=""
-cleanup() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for ((tries = 0; tries < 300; tries++)); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-[[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; log "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+trap stop_xvfb EXIT
+start_xvfb 1280x1024 "$work" || { log "Xvfb did not start"; exit 1; }
+export QT_QPA_PLATFORM=xcb
 
 # A 4 s clip, and beside it or a non-media file 5 MB of subtitles in one of two shapes:
 # 2 000 blocks of about 2.5 KB with colour tags, or 100 000 two-line blocks.
+bash "$(dirname "$0")/../../scripts/make_clips.sh" --keep open-memory "$media"
 clip=$media/clip.avi
-if [[ ! -s $clip ]]; then
-    gst-launch-1.0 -q videotestsrc num-buffers=100 ! video/x-raw,width=320,height=240,framerate=25/1 \
-        ! jpegenc ! avimux name=mux ! filesink location="$clip" \
-        audiotestsrc num-buffers=170 ! audio/x-raw,rate=44100,channels=2 ! audioconvert \
-        ! lamemp3enc ! mux. >&2
-fi
 large_blocks() {
     awk 'BEGIN { printf "<SAMI>\r\n<BODY>\r\n"
         for (i = 1; i <= 2000; i++) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Playback benchmark: Kestravel, gst-play-1.0 and mpv play the same 30 s clips (900 frames at
-# 30 fps, make_clips.sh) on one private Xvfb screen, each row at one video size for all three,
+# 30 fps, scripts/make_clips.sh playback) on one private Xvfb screen, each row at one video size for all three,
 # the players interleaved and every row repeated ROUNDS times. Prints, per row and player, the
 # median [min-max] over the rounds of each figure, and Kestravel's CPU over gst-play's. No figure
 # ever fails the run; only a player or harness failure does.
@@ -24,6 +24,7 @@ set -euo pipefail
 build=$(realpath "${1:?usage: bench/playback/run.sh BUILD_DIR}")
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+source "$repo/scripts/xvfb.sh"
 probe=$build/bench/playback/playback_probe
 kestravel=${KESTRAVEL:-$build/player/kestravel}
 cache=$build/bench-cache/playback
@@ -70,23 +71,12 @@ build_probe() {
 work=$build/bench-logs/playback
 rm -rf "$work"
 mkdir -p "$work"
-xvfb_pid=""
-cleanup() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; }
-trap cleanup EXIT
+trap stop_xvfb EXIT
 
 # Large enough for Kestravel's window around a 2160p video where it places it.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 4352x2448x24 -nolisten tcp 3>"$work/display" \
-        >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    local tries
-    for ((tries = 0; tries < 300; tries++)); do
-        [[ -s $work/display ]] && break
-        sleep 0.1
-    done
-    [[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; log "Xvfb did not start"; exit 1; }
-    export DISPLAY=":$(head -n1 "$work/display")"
-    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    start_xvfb 4352x2448 "$work" || { log "Xvfb did not start"; exit 1; }
+    unset QT_QPA_PLATFORM
 }
 
 declare -A figure       # figure[row,player,round,key]
@@ -100,7 +90,7 @@ measure() {
     clip=$cache/$clip
     local name=$player-row$row-round$round
     local output=$work/$name.out errors=$work/$name.log
-    local args=(--frames 900 --seconds 30 --fps 30 --cpu-window 29.5 --server-pid "$xvfb_pid"
+    local args=(--frames 900 --seconds 30 --fps 30 --cpu-window 29.5 --server-pid "$XVFB_PID"
         --events "$work/$name.events")
     local width=${size%x*} height=${size#*x}
     case $player in
@@ -207,7 +197,7 @@ print_row() {
 
 install_missing
 build_probe
-bash "$here/make_clips.sh" "$cache"
+bash "$repo/scripts/make_clips.sh" --keep playback "$cache"
 start_display
 [[ -x $kestravel ]] || { log "$kestravel is not built"; exit 1; }
 for ((round = 1; round <= rounds; round++)); do

@@ -3,8 +3,8 @@
 // KV_EXPECTED_LANGUAGE naming the texts its environment must give (ko: Korean, en: English).
 // The program's own texts stay as they are in every language.
 
-#include "components/application.h"
-#include "components/open_dialog.h"
+#include "components/base/application.h"
+#include "components/window/open_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

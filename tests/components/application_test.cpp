@@ -1,8 +1,8 @@
 // The application object: the title rule, the guard and the default report's text, and the
 // message loop's end. Runs under a real TApplication.
 
-#include "components/application.h"
-#include "components/exceptions.h"
+#include "components/base/application.h"
+#include "components/base/exceptions.h"
 
 #include <QAbstractButton>
 #include <QApplication>

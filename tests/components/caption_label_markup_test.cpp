@@ -1,7 +1,7 @@
 // Markup rules of the caption label: entities, "&" marks, tags by their first letters,
 // attributes, colours, sizes and the code page 949 text, read as styled runs.
-#include "components/caption_markup_parser.h"
-#include "components/cp949.h"
+#include "components/base/cp949.h"
+#include "components/caption/caption_markup_parser.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The caption label painted on the offscreen platform: layout, colours, shadow, Hangul glyphs,
 // and how it takes its markup.
-#include "components/caption_label.h"
-#include "components/cp949.h"
+#include "components/base/cp949.h"
+#include "components/caption/caption_label.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // Code page 949 both ways, through the converters each thread keeps: the extension characters,
 // bytes that start no character, and characters that the code page cannot hold.
 
-#include "components/cp949.h"
+#include "components/base/cp949.h"
 
 #include <QTest>
 

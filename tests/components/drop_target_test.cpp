@@ -1,8 +1,8 @@
 // Files dropped on the target: taken as a link only, the local paths in the drop's order, OnDrop
 // once after the data has been read and only when something was read.
 
-#include "components/drop_target.h"
-#include "components/panel.h"
+#include "components/window/drop_target.h"
+#include "components/window/panel.h"
 
 #include "tests/support/report_recorder.h"
 

@@ -1,8 +1,8 @@
 // The media graph on real GStreamer playback of the generated clips.
 
-#include "components/audio_level.h"
-#include "components/exceptions.h"
-#include "components/graph_errors.h"
+#include "components/base/exceptions.h"
+#include "components/media/audio_level.h"
+#include "components/media/graph_errors.h"
 #include "tests/components/graph_test_support.h"
 #include "tests/support/report_recorder.h"
 

@@ -1,9 +1,9 @@
 // What reaches the main window and its skinned frame from the user: closing, typed characters,
 // the right-button menu, the title bar's buttons and drags, and resizing by the frame's edges.
 
-#include "components/action.h"
-#include "components/popup_menu.h"
-#include "components/volume_slider.h"
+#include "components/menus/action.h"
+#include "components/menus/popup_menu.h"
+#include "components/window/volume_slider.h"
 
 #include "tests/components/form_window.h"
 #include "tests/support/report_recorder.h"

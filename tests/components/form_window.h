@@ -3,9 +3,9 @@
 // minimums and outer size, the skinned frame filling it and a panel in place of the video
 // surface filling the frame. It counts OnResize and notes the layout that each one sees.
 
-#include "components/form.h"
-#include "components/panel.h"
-#include "components/skinned_form.h"
+#include "components/window/form.h"
+#include "components/window/panel.h"
+#include "components/window/skinned_form.h"
 
 #include <QCoreApplication>
 #include <QPoint>

@@ -2,8 +2,8 @@
 // A graph client that records what the graph tells it, and helpers shared by the graph and
 // seek bar tests.
 
-#include "components/filter_graph.h"
-#include "components/graph_client.h"
+#include "components/media/filter_graph.h"
+#include "components/media/graph_client.h"
 #include "tests/support/test_clips.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 // The video rectangle arithmetic and the full-screen window's choice of monitor, as tables.
 
-#include "components/full_screen_window.h"
-#include "components/letterbox.h"
+#include "components/surface/full_screen_window.h"
+#include "components/surface/letterbox.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The open dialog, the real Qt dialog on the offscreen platform: the one file type matching its
 // extensions in any letter case, a typed name that names no file, and the last choice kept.
 
-#include "components/open_dialog.h"
+#include "components/window/open_dialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

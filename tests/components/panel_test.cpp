@@ -1,7 +1,7 @@
 // The panel paints its whole area in its colour, or lets a background painter take its place.
 
-#include "components/application.h"
-#include "components/panel.h"
+#include "components/base/application.h"
+#include "components/window/panel.h"
 
 #include "tests/support/pixels.h"
 

@@ -1,8 +1,8 @@
 // The popup menu and the actions behind it: item sizes, captions and check marks taken from the
 // actions, check states that run no handler, and choosing an item through the guard.
 
-#include "components/action.h"
-#include "components/popup_menu.h"
+#include "components/menus/action.h"
+#include "components/menus/popup_menu.h"
 
 #include "tests/support/report_recorder.h"
 

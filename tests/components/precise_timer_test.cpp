@@ -1,6 +1,6 @@
 // The one-shot timer the surface puts frames on the screen with, on a real event loop.
 
-#include "components/precise_timer.h"
+#include "components/surface/precise_timer.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The seek bar: range and thumb rules, the tick on a real graph, user actions, seeking on the
 // release of the left button, focus, the clock change and the timer that the graph arms.
 
-#include "components/exceptions.h"
-#include "components/seek_bar.h"
+#include "components/base/exceptions.h"
+#include "components/window/seek_bar.h"
 #include "tests/components/graph_test_support.h"
 #include "tests/support/report_recorder.h"
 

@@ -1,17 +1,15 @@
 // The frames the media graph hands over: their colours for every format the video sink takes, in
 // every colour matrix, painted at the video's size and at others, whole or in parts; and the
-// decoders' thread counts. On real GStreamer playback of lossless clips made here, and on
+// decoders' thread counts. On real GStreamer playback of generated lossless clips, and on
 // single test pictures through the video sink itself.
 
-#include "components/frame_relay.h"
-#include "components/gst_handles.h"
+#include "components/media/frame_relay.h"
+#include "components/media/gst_handles.h"
 #include "tests/components/graph_test_support.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video-frame.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdlib>
@@ -19,24 +17,6 @@
 namespace {
 
 constexpr int Width = 320, Height = 240;
-
-// Runs a pipeline description to its end; empty, or what went wrong.
-std::string runToEnd(const std::string& description)
-{
-    GError* rawError = nullptr;
-    const GstElementHandle pipeline =
-        AdoptElement(gst_parse_launch(description.c_str(), &rawError));
-    const GErrorHandle error(rawError); // a recoverable warning may come with a pipeline
-    if (!pipeline)
-        return error ? error->message : "no pipeline";
-    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    const GstBusHandle bus(gst_element_get_bus(pipeline.get()));
-    const GstMessageHandle end(gst_bus_timed_pop_filtered(
-        bus.get(), 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
-    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    const bool done = end && GST_MESSAGE_TYPE(end.get()) == GST_MESSAGE_EOS;
-    return done ? std::string() : "pipeline failed: " + description;
-}
 
 std::string barsSource(const char* format, const char* colorimetry = nullptr)
 {
@@ -183,7 +163,6 @@ private slots:
     {
         TFilterGraph::SetAudioSinkForTests("fakesink");
         gst_init(nullptr, nullptr);
-        QVERIFY(m_dir.isValid());
         m_reference = referenceBars();
         QCOMPARE(m_reference.size(), QSize(Width, Height));
     }
@@ -379,7 +358,7 @@ private slots:
         QTest::newRow("320 x 240 at 25 fps")
             << QString::fromStdString(clips::Path(clips::Mpeg4Mp3Avi)) << 1 << 1;
         QTest::newRow("640 x 480 at 240 fps, past 1080p30")
-            << QString::fromStdString(fastClip()) << 2 << 4;
+            << QString::fromStdString(clips::Path(clips::FastMpeg4Avi)) << 2 << 4;
     }
 
     // libav would start a thread per core, each holding pictures of its own; one thread is the
@@ -402,39 +381,12 @@ private slots:
     }
 
 private:
-    // MPEG-4 at 640 x 480 and 240 frames a second, made once; empty when it cannot be made.
-    std::string fastClip()
+    // The lossless clip of the bars in `format`.
+    static std::string barsClip(const QString& format)
     {
-        const std::string path = m_dir.filePath("fast.avi").toStdString();
-        if (QFile::exists(QString::fromStdString(path)))
-            return path;
-        const std::string failure = runToEnd(
-            "videotestsrc num-buffers=24 ! video/x-raw,width=640,height=480,framerate=240/1 ! "
-            "avenc_mpeg4 ! avimux ! filesink location=" + path);
-        if (!failure.empty()) {
-            qWarning("%s", failure.c_str());
-            return {};
-        }
-        return path;
+        return clips::Path(("bars-" + format + ".mkv").toUtf8().constData());
     }
 
-    // A lossless clip of the bars in `format`, made once; empty when it cannot be made.
-    std::string barsClip(const QString& format)
-    {
-        const std::string path = m_dir.filePath("bars-" + format + ".mkv").toStdString();
-        if (QFile::exists(QString::fromStdString(path)))
-            return path;
-        const std::string failure =
-            runToEnd(barsSource(format.toUtf8().constData())
-                     + " ! avenc_ffv1 ! matroskamux ! filesink location=" + path);
-        if (!failure.empty()) {
-            qWarning("%s", failure.c_str());
-            return {};
-        }
-        return path;
-    }
-
-    QTemporaryDir m_dir;
     QImage m_reference;
 };
 

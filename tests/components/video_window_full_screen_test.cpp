@@ -2,9 +2,9 @@
 // steps of both moves in order, what moves with the surface, and what the full-screen window
 // refuses.
 
-#include "components/panel.h"
-#include "components/popup_menu.h"
-#include "components/video_window.h"
+#include "components/window/panel.h"
+#include "components/menus/popup_menu.h"
+#include "components/surface/video_window.h"
 
 #include <QApplication>
 #include <QScreen>

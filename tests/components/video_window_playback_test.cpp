@@ -1,7 +1,7 @@
 // The surface linked to the real media graph, playing generated clips.
 
-#include "components/filter_graph.h"
-#include "components/video_window.h"
+#include "components/media/filter_graph.h"
+#include "components/surface/video_window.h"
 #include "tests/support/test_clips.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 // The video surface on the offscreen platform: its two-layer paint, frames from another thread,
 // the overlay state, clicks and keys. The graph side is driven through the GraphClient calls.
 
-#include "components/panel.h"
-#include "components/video_window.h"
+#include "components/window/panel.h"
+#include "components/surface/video_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

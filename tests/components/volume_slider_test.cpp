@@ -1,8 +1,8 @@
 // The volume slider: its range and steps, and OnChange on every change of the position from
 // the last one reported, whether the program or the user moved it.
 
-#include "components/panel.h"
-#include "components/volume_slider.h"
+#include "components/window/panel.h"
+#include "components/window/volume_slider.h"
 
 #include "tests/support/report_recorder.h"
 

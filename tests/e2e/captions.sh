@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 clip="$WORK/clip.avi"
-make_clip "$clip" 6
+copy_clip blue_6s.avi "$clip"
 iconv -f UTF-8 -t CP949 >"$WORK/clip.smi" <<'SAMI' || fail "could not write clip.smi"
 <SAMI>
 <HEAD><TITLE>시험</TITLE></HEAD>

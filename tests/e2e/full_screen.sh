@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 clip="$WORK/clip.avi"
-make_clip "$clip" 30
+copy_clip blue_30s.avi "$clip"
 start_display
 start_player
 open_file "$clip"

@@ -1,13 +1,16 @@
 # Shared steps of the end-to-end scripts: a private X server, the real binary, xdotool and
-# screenshots. Sourced with: KESTRAVEL PIXEL_PROBE WORKDIR as $1 $2 $3.
+# screenshots. Sourced with: KESTRAVEL PIXEL_PROBE WORKDIR CLIP_DIR as $1 $2 $3 $4 (CLIP_DIR:
+# the tests' generated clips, scripts/make_clips.sh).
 # Nothing here waits a fixed time for a result: every wait polls for a condition, with a generous
 # bound, so a slow machine only makes the run longer.
 
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
 KESTRAVEL=$1
 PIXEL_PROBE=$2
 WORK=$3
+CLIPS=$4
 
 rm -rf "$WORK"
 mkdir -p "$WORK"
@@ -16,7 +19,6 @@ SCREEN_W=1280
 SCREEN_H=1024
 # The main window's own sizing frame (TForm's default thickness) around the client area.
 FRAME=4
-XVFB_PID=""
 PLAYER_PID=""
 WID=""
 
@@ -33,7 +35,7 @@ fail() {
 
 cleanup() {
     [[ -n "$PLAYER_PID" ]] && kill "$PLAYER_PID" 2>/dev/null || true
-    [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
+    stop_xvfb
 }
 trap cleanup EXIT
 
@@ -49,30 +51,16 @@ poll() {
     return 1
 }
 
-# A server on a free display number of its own choosing, so scripts may run side by side.
 start_display() {
-    local displayfile="$WORK/display"
-    : >"$displayfile"
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp 3>"$displayfile" \
-        >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    poll 30 test -s "$displayfile" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$displayfile")"
-    unset WAYLAND_DISPLAY
+    start_xvfb "${SCREEN_W}x${SCREEN_H}" "$WORK" || fail "Xvfb did not start"
     export QT_QPA_PLATFORM=xcb
     log "display $DISPLAY"
 }
 
-# make_clip PATH SECONDS: 320 x 240 solid blue MJPEG with MP3 sound in .avi.
-make_clip() {
-    local path=$1 seconds=$2
-    gst-launch-1.0 -q \
-        videotestsrc num-buffers=$((seconds * 30)) pattern=solid-color foreground-color=0xff0000ff \
-        ! video/x-raw,width=320,height=240,framerate=30/1 ! jpegenc ! queue ! avimux name=mux \
-        ! filesink location="$path" \
-        audiotestsrc num-buffers=$((seconds * 44100 / 1024 + 1)) samplesperbuffer=1024 volume=0.05 \
-        ! audio/x-raw,rate=44100 ! audioconvert ! lamemp3enc ! queue ! mux. \
-        || fail "could not make $path"
+# copy_clip NAME PATH: the generated clip NAME at PATH (blue_6s.avi, blue_30s.avi: 320 x 240 solid
+# blue MJPEG with MP3 sound).
+copy_clip() {
+    cp "$CLIPS/$1" "$2" || fail "no clip $CLIPS/$1"
 }
 
 start_player() {

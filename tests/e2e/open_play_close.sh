@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 clip="$WORK/blue clip.avi"
-make_clip "$clip" 6
+copy_clip blue_6s.avi "$clip"
 start_display
 start_player
 open_file "$clip"

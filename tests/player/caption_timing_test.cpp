@@ -4,7 +4,7 @@
 
 #include "player_fixture.h"
 
-#include "components/application.h"
+#include "components/base/application.h"
 #include "player/main_unit.h"
 #include "subtitles/caption_font.h"
 #include "subtitles/caption_markup.h"

@@ -4,8 +4,8 @@
 
 #include "player_fixture.h"
 
-#include "components/application.h"
-#include "components/cp949.h"
+#include "components/base/application.h"
+#include "components/base/cp949.h"
 #include "player/main_unit.h"
 #include "subtitles/caption_font.h"
 #include "tests/support/pixels.h"

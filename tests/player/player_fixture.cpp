@@ -1,7 +1,7 @@
 #include "player_fixture.h"
 
-#include "components/application.h"
-#include "components/cp949.h"
+#include "components/base/application.h"
+#include "components/base/cp949.h"
 #include "player/main_unit.h"
 #include "subtitles/subtitle_file.h"
 

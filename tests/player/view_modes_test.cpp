@@ -3,7 +3,7 @@
 
 #include "player_fixture.h"
 
-#include "components/application.h"
+#include "components/base/application.h"
 #include "player/main_unit.h"
 #include "tests/support/test_clips.h"
 

@@ -3,7 +3,7 @@
 // behind (GStreamer's leaks tracer reports in gst_deinit()). Pipelines given up on are waited
 // for first: their teardown threads must not run on inside a deinitialised GStreamer.
 
-#include "components/filter_graph.h"
+#include "components/media/filter_graph.h"
 
 #include <gst/gst.h>
 

@@ -2,7 +2,7 @@
 // Takes the place of the default exception report's modal box while it lives: each report's
 // text is added to texts.
 
-#include "components/application.h"
+#include "components/base/application.h"
 
 #include <QStringList>
 

@@ -1,6 +1,8 @@
 #pragma once
-// The clips that make_clips.sh writes into the build (KV_CLIP_DIR): 320x240, 25 fps, about
-// 3 s, with a sine tone unless the name says otherwise.
+// The clips that scripts/make_clips.sh writes into the build (KV_CLIP_DIR): 320x240, 25 fps,
+// about 3 s, with a sine tone unless the name says otherwise. Beside them: bars-FORMAT.mkv, ten
+// frames of lossless colour bars in each decoder format the frame tests paint, and the
+// end-to-end tests' blue_6s.avi and blue_30s.avi.
 
 #include <string>
 
@@ -18,6 +20,7 @@ inline constexpr const char* TruncatedAvi = "truncated.avi";    // cut inside th
 inline constexpr const char* CutInHalfAvi = "cut_in_half.avi";  // plays its first half
 inline constexpr const char* EmptyAvi = "empty.avi";            // 0 bytes
 inline constexpr const char* RandomAvi = "random.avi";          // 64 KiB of noise
+inline constexpr const char* FastMpeg4Avi = "fast_mpeg4.avi";   // 640x480 MPEG-4 at 240 fps
 
 inline std::string Path(const char* name)
 {

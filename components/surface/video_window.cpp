@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
-#include <QThread>
 
 #include <utility>
 
@@ -214,7 +213,7 @@ void TDSVideoWindowEx2::PresentFrame(VideoFrame frame)
 
 void TDSVideoWindowEx2::showNewestFrame()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(OnGuiThread());
     const Frame frame = currentFrame();
     if (frame.serial == m_preparedSerial || m_startOver == StartOver::UntilClock)
         return;

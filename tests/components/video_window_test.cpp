@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,7 @@ private slots:
     void showsAFrameFromAnotherThread();
     void childrenInTheKeyShowTheVideoUnderThem();
     void childrenRepaintWithEachFrame();
+    void aFrameWaitingForItsTimeHoldsOtherRepaints();
     void overlayShownFollowsPlaybackWhileInUse();
     void clockChangeRaisesTheKeyEventOnlyWhileInUse();
     void keepsItsPictureWhileTheGraphStartsOver();
@@ -237,6 +239,33 @@ void VideoWindowTest::childrenRepaintWithEachFrame()
     const int before = strip.paints;
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(0, 255, 0), QSize(4, 3)));
     QTRY_VERIFY(strip.paints > before);
+}
+
+void VideoWindowTest::aFrameWaitingForItsTimeHoldsOtherRepaints()
+{
+    TDSVideoWindowEx2 surface;
+    surface.resize(200, 100);
+    Panel strip(&surface, surface);
+    strip.SetAlign(TAlign::alBottom);
+    strip.SetHeight(20);
+    strip.SetColor(surface.OverlayColorKey());
+    play(surface);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    QTRY_VERIFY(strip.paints > 0);
+
+    // Painted at once with the controls on it, then waiting in the backing store for its time.
+    VideoFrame later = solidFrame(QSize(40, 30), qRgb(0, 255, 0), QSize(4, 3));
+    later.SetDue(VideoFrame::Clock::now() + std::chrono::hours(1));
+    int before = strip.paints;
+    surface.PresentFrame(later);
+    QTRY_VERIFY(strip.paints > before);
+    // Another control's repaint would put it on the screen early: it waits.
+    before = strip.paints;
+    strip.update();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(strip.paints, before);
 }
 
 void VideoWindowTest::overlayShownFollowsPlaybackWhileInUse()

@@ -56,7 +56,7 @@ struct Options {
     std::vector<char*> command;
 };
 
-[[noreturn]] void Usage()
+[[noreturn]] void usage()
 {
     std::fprintf(stderr,
         "usage: playback_probe [--frames N] [--seconds S] [--fps F] [--cpu-window S] [--driver CMD]\n"
@@ -64,13 +64,13 @@ struct Options {
     std::exit(1);
 }
 
-Options ParseOptions(int argc, char** argv)
+Options parseOptions(int argc, char** argv)
 {
     Options options;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
         if (i + 1 >= argc)
-            Usage();
+            usage();
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--frames") options.expectedFrames = std::stoi(value);
         else if (name == "--seconds") options.clipSeconds = std::stod(value);
@@ -79,18 +79,18 @@ Options ParseOptions(int argc, char** argv)
         else if (name == "--driver") options.driver = value;
         else if (name == "--events") options.eventsPath = value;
         else if (name == "--server-pid") options.serverPid = pid_t(std::stoi(value));
-        else Usage();
+        else usage();
     }
     for (++i; i < argc; ++i)
         options.command.push_back(argv[i]);
     if (options.command.empty())
-        Usage();
+        usage();
     options.command.push_back(nullptr);
     return options;
 }
 
 // Runs the command in a process group of its own, so ending the group ends what it started.
-pid_t Spawn(const std::vector<char*>& command)
+pid_t spawn(const std::vector<char*>& command)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -107,13 +107,13 @@ pid_t Spawn(const std::vector<char*>& command)
 }
 
 // When the driver's SIGUSR1 came, in steady-clock ticks; 0 until then.
-std::atomic<Clock::rep> g_openedTicks = 0;
+std::atomic<Clock::rep> openedTicks = 0;
 static_assert(std::atomic<Clock::rep>::is_always_lock_free);
 
-void OnOpened(int) { g_openedTicks = Clock::now().time_since_epoch().count(); }
+void onOpened(int) { openedTicks = Clock::now().time_since_epoch().count(); }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-long Millis(Clock::duration d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+long millis(Clock::duration d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
 
 // One played clip, from the start of the player to the end of the counting window.
 class Session {
@@ -123,20 +123,20 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    int Run();
+    int run();
 
 private:
-    std::optional<Clock::time_point> OpenedAt() const;
-    void Mapped(Window window, bool overrideRedirect, const ScreenRect& rect);
-    void Configured(Window window, const ScreenRect& rect);
-    void Unmapped(Window window);
-    void Damaged(const ScreenRect& rect, Time serverMs);
-    void WindowPainted();
-    int FrameNumber(int readModuloCycle, Clock::time_point now) const;
-    void StartDriver();
-    void SampleCpu(double& player, double& server) const;
-    void Log(const std::string& line);
-    int Finish(int status);
+    std::optional<Clock::time_point> openedAt() const;
+    void mapped(Window window, bool overrideRedirect, const ScreenRect& rect);
+    void configured(Window window, const ScreenRect& rect);
+    void unmapped(Window window);
+    void damaged(const ScreenRect& rect, Time serverMs);
+    void windowPainted();
+    int frameNumber(int readModuloCycle, Clock::time_point now) const;
+    void startDriver();
+    void sampleCpu(double& player, double& server) const;
+    void log(const std::string& line);
+    int finish(int status);
 
     const Options& m_options;
     ScreenWatch& m_screen;
@@ -166,22 +166,22 @@ Session::Session(const Options& options, ScreenWatch& screen) : m_options(option
 {
     if (!options.eventsPath.empty())
         m_events = std::fopen(options.eventsPath.c_str(), "w");
-    screen.OnMap = [this](Window w, bool overrideRedirect, const ScreenRect& r) { Mapped(w, overrideRedirect, r); };
-    screen.OnConfigure = [this](Window w, const ScreenRect& r) { Configured(w, r); };
-    screen.OnUnmap = [this](Window w) { Unmapped(w); };
-    screen.OnDamage = [this](const ScreenRect& r, Time serverMs) { Damaged(r, serverMs); };
+    screen.OnMap = [this](Window w, bool overrideRedirect, const ScreenRect& r) { mapped(w, overrideRedirect, r); };
+    screen.OnConfigure = [this](Window w, const ScreenRect& r) { configured(w, r); };
+    screen.OnUnmap = [this](Window w) { unmapped(w); };
+    screen.OnDamage = [this](const ScreenRect& r, Time serverMs) { damaged(r, serverMs); };
 }
 
-std::optional<Clock::time_point> Session::OpenedAt() const
+std::optional<Clock::time_point> Session::openedAt() const
 {
     if (m_options.driver.empty())
         return m_start;
-    if (const Clock::rep ticks = g_openedTicks)
+    if (const Clock::rep ticks = openedTicks)
         return Clock::time_point(Clock::duration(ticks));
     return std::nullopt;
 }
 
-void Session::Log(const std::string& line)
+void Session::log(const std::string& line)
 {
     if (!m_events)
         return;
@@ -189,15 +189,15 @@ void Session::Log(const std::string& line)
     std::fflush(m_events);
 }
 
-std::string Text(const ScreenRect& r)
+std::string text(const ScreenRect& r)
 {
     return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " "
         + std::to_string(r.height);
 }
 
-void Session::Mapped(Window window, bool overrideRedirect, const ScreenRect& rect)
+void Session::mapped(Window window, bool overrideRedirect, const ScreenRect& rect)
 {
-    Log("map " + std::to_string(window) + " " + std::to_string(overrideRedirect) + " " + Text(rect));
+    log("map " + std::to_string(window) + " " + std::to_string(overrideRedirect) + " " + text(rect));
     if (m_window || overrideRedirect)
         return;
     m_window = window;
@@ -205,24 +205,24 @@ void Session::Mapped(Window window, bool overrideRedirect, const ScreenRect& rec
     m_mappedAt = Clock::now();
 }
 
-void Session::Configured(Window window, const ScreenRect& rect)
+void Session::configured(Window window, const ScreenRect& rect)
 {
     if (window != m_window)
         return;
     m_windowRect = rect;
-    Log("configure " + std::to_string(window) + " " + Text(rect));
+    log("configure " + std::to_string(window) + " " + text(rect));
 }
 
-void Session::Unmapped(Window window)
+void Session::unmapped(Window window)
 {
-    Log("unmap " + std::to_string(window));
+    log("unmap " + std::to_string(window));
     if (window == m_window)
         m_counting = false;   // what shows through now is not the player's
 }
 
 // A paint covers the window when the rectangles drawn over it within 2 ms cover 40 % of its part
 // on the screen.
-void Session::Damaged(const ScreenRect& rect, Time serverMs)
+void Session::damaged(const ScreenRect& rect, Time serverMs)
 {
     const ScreenRect visible = m_windowRect.Intersected(m_screen.Screen());
     const long area = rect.Intersected(visible).Area();
@@ -236,13 +236,13 @@ void Session::Damaged(const ScreenRect& rect, Time serverMs)
     m_burstArea += area;
     if (!m_burstCounted && m_burstArea * 10 >= visible.Area() * 4) {
         m_burstCounted = true;
-        WindowPainted();
+        windowPainted();
     }
 }
 
-void Session::WindowPainted()
+void Session::windowPainted()
 {
-    if (!OpenedAt())
+    if (!openedAt())
         return;
     const ScreenRect r = m_windowRect.Intersected(m_screen.Screen());
     const auto frame = ClipFrameIndex(m_screen.ReadRow(r.x, r.y + r.height * 2 / 5, r.width));
@@ -256,18 +256,18 @@ void Session::WindowPainted()
         return;
     ++m_paints;
     const Clock::time_point now = Clock::now();
-    const int number = FrameNumber(*frame, now);
+    const int number = frameNumber(*frame, now);
     if (number < 0)
         return;
     if (std::size_t(number) >= m_framesSeen.size())
         m_framesSeen.resize(std::size_t(number) + 1);
-    Log("paint " + std::to_string(Millis(now - m_start)) + " " + std::to_string(number));
+    log("paint " + std::to_string(millis(now - m_start)) + " " + std::to_string(number));
     if (m_framesSeen[std::size_t(number)])
         return;   // a repaint
     m_framesSeen[std::size_t(number)] = true;
     if (m_lastFrame && number > *m_lastFrame) {
-        const double intervalMs = Seconds(now - m_lastFrameAt) * 1000;
-        double& stall = Seconds(m_lastFrameAt - *m_firstFrameAt) < 1 ? m_startStallMs : m_stallMs;
+        const double intervalMs = seconds(now - m_lastFrameAt) * 1000;
+        double& stall = seconds(m_lastFrameAt - *m_firstFrameAt) < 1 ? m_startStallMs : m_stallMs;
         stall = std::max(stall, intervalMs);
         if (number == *m_lastFrame + 1)
             m_jitterMs.push_back(std::abs(intervalMs - 1000 / m_options.fps));
@@ -280,26 +280,26 @@ void Session::WindowPainted()
 
 // The picture repeats every ClipFramesPerCycle frames: of the frames that look alike, the one
 // nearest the frame due now. The first frame shown counts as the clip's first repeat.
-int Session::FrameNumber(int readModuloCycle, Clock::time_point now) const
+int Session::frameNumber(int readModuloCycle, Clock::time_point now) const
 {
     if (!m_lastFrame)
         return readModuloCycle;
-    const double due = *m_lastFrame + Seconds(now - m_lastFrameAt) * m_options.fps;
+    const double due = *m_lastFrame + seconds(now - m_lastFrameAt) * m_options.fps;
     const double cycles = std::round((due - readModuloCycle) / ClipFramesPerCycle);
     return readModuloCycle + int(cycles) * ClipFramesPerCycle;
 }
 
-void Session::StartDriver()
+void Session::startDriver()
 {
     const std::string window = std::to_string(m_window), probe = std::to_string(getpid());
     setenv("KV_WINDOW", window.c_str(), 1);
     setenv("KV_PROBE_PID", probe.c_str(), 1);
     setenv("KV_EVENTS", m_options.eventsPath.c_str(), 1);
-    m_driver = Spawn({const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+    m_driver = spawn({const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
                       const_cast<char*>(m_options.driver.c_str()), nullptr});
 }
 
-void Session::SampleCpu(double& player, double& server) const
+void Session::sampleCpu(double& player, double& server) const
 {
     player = server = 0;
     ReadCpuSeconds(m_player, player);
@@ -307,10 +307,10 @@ void Session::SampleCpu(double& player, double& server) const
         ReadCpuSeconds(m_options.serverPid, server);
 }
 
-int Session::Run()
+int Session::run()
 {
     m_start = Clock::now();
-    m_player = Spawn(m_options.command);
+    m_player = spawn(m_options.command);
     if (m_player < 0) {
         std::perror("fork");
         return 1;
@@ -325,11 +325,11 @@ int Session::Run()
         if (waitpid(m_player, &status, WNOHANG) == m_player) {
             m_player = 0;
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && m_firstFrameAt)
-                return Finish(0);   // a reference player quits at the clip's end
+                return finish(0);   // a reference player quits at the clip's end
             std::fprintf(stderr, "playback_probe: the player ended (%s %d) before the clip did\n",
                          WIFSIGNALED(status) ? "signal" : "exit status",
                          WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-            return Finish(2);
+            return finish(2);
         }
         if (now >= nextPeakRead) {
             ReadPeakResidentKiB(m_player, m_peakKiB);
@@ -337,49 +337,49 @@ int Session::Run()
         }
         if (!m_mappedAt && now > m_start + 30s) {
             std::fprintf(stderr, "playback_probe: no window within 30 s\n");
-            return Finish(1);
+            return finish(1);
         }
         if (m_mappedAt && !m_options.driver.empty() && m_driver == 0 && !m_driverDone)
-            StartDriver();
+            startDriver();
         if (m_driver > 0 && waitpid(m_driver, &status, WNOHANG) == m_driver) {
             m_driver = 0;
             m_driverDone = true;
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !OpenedAt()) {
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !openedAt()) {
                 std::fprintf(stderr, "playback_probe: the driver failed\n");
-                return Finish(1);
+                return finish(1);
             }
         }
-        if (const auto opened = OpenedAt(); opened && !frameDeadline)
+        if (const auto opened = openedAt(); opened && !frameDeadline)
             frameDeadline = now + 30s;
         if (!m_firstFrameAt) {
             if (frameDeadline && now > *frameDeadline) {
                 std::fprintf(stderr, "playback_probe: no video frame within 30 s\n");
-                return Finish(1);
+                return finish(1);
             }
             continue;
         }
 
         if (!m_cpuFrom && (m_options.driver.empty() || m_driverDone)) {
             m_cpuFrom = now;
-            SampleCpu(m_cpuFromPlayer, m_cpuFromServer);
+            sampleCpu(m_cpuFromPlayer, m_cpuFromServer);
         }
-        const double played = Seconds(now - *m_firstFrameAt);
+        const double played = seconds(now - *m_firstFrameAt);
         if (m_cpuFrom && m_cpuPerSecond < 0 && played >= m_options.cpuWindowSeconds) {
             double player = 0, server = 0;
-            SampleCpu(player, server);
-            const double wall = Seconds(now - *m_cpuFrom);
+            sampleCpu(player, server);
+            const double wall = seconds(now - *m_cpuFrom);
             m_cpuPerSecond = (player - m_cpuFromPlayer) / wall;
             m_serverCpuPerSecond = (server - m_cpuFromServer) / wall;
         }
         if (played >= m_options.clipSeconds + 0.5) {
             m_counting = false;
-            return Finish(0);
+            return finish(0);
         }
     }
 }
 
 // Ends the player and a driver still running, then prints what was measured.
-int Session::Finish(int status)
+int Session::finish(int status)
 {
     if (m_player > 0)
         ReadPeakResidentKiB(m_player, m_peakKiB);
@@ -402,9 +402,9 @@ int Session::Finish(int status)
         std::printf("\n");
     };
     const bool played = bool(m_firstFrameAt);
-    const auto opened = OpenedAt();
-    print("window_ms", bool(m_mappedAt), m_mappedAt ? Millis(*m_mappedAt - m_start) : 0, "%.0f");
-    print("first_frame_ms", played && opened, played && opened ? Millis(*m_firstFrameAt - *opened) : 0, "%.0f");
+    const auto opened = openedAt();
+    print("window_ms", bool(m_mappedAt), m_mappedAt ? millis(*m_mappedAt - m_start) : 0, "%.0f");
+    print("first_frame_ms", played && opened, played && opened ? millis(*m_firstFrameAt - *opened) : 0, "%.0f");
     const int shown = int(std::count(m_framesSeen.begin(), m_framesSeen.end(), true));
     print("frames_shown", played, shown, "%.0f");
     print("frames_dropped", played, std::max(0, m_options.expectedFrames - shown), "%.0f");
@@ -433,14 +433,14 @@ int Session::Finish(int status)
 
 int main(int argc, char** argv)
 {
-    const Options options = ParseOptions(argc, argv);
+    const Options options = parseOptions(argc, argv);
     struct sigaction opened {};
-    opened.sa_handler = OnOpened;
+    opened.sa_handler = onOpened;
     sigaction(SIGUSR1, &opened, nullptr);
     try {
         ScreenWatch screen(nullptr);
         Session session(options, screen);
-        return session.Run();
+        return session.run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "playback_probe: %s\n", e.what());
         return 1;

@@ -18,7 +18,7 @@ ScreenRect ScreenRect::Intersected(const ScreenRect& other) const
 namespace {
 
 // A window may go away between its event and our request about it: not a reason to stop.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 } // namespace
 
@@ -26,7 +26,7 @@ ScreenWatch::ScreenWatch(const char* displayName) : m_display(XOpenDisplay(displ
 {
     if (!m_display)
         throw std::runtime_error("cannot open the X display");
-    XSetErrorHandler(IgnoreError);
+    XSetErrorHandler(ignoreError);
     int errorBase = 0;
     if (!XDamageQueryExtension(m_display, &m_damageEventBase, &errorBase)) {
         XCloseDisplay(m_display);

@@ -12,7 +12,9 @@
 #include <QRegion>
 #include <QSize>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class VideoFrame {
 public:
@@ -21,6 +23,8 @@ public:
     // A picture that is in 32-bit RGB already (QImage::Format_RGB32 or Format_ARGB32*, else
     // converted to RGB32 here). pictureAspect: width to height as shown; empty: its pixels'.
     static VideoFrame FromImage(QImage image, QSize pictureAspect = QSize());
+
+    using Clock = std::chrono::steady_clock;
 
     bool IsNull() const { return !m_picture; }
     QSize Size() const;
@@ -34,10 +38,16 @@ public:
     // The picture at that size, for tests and for paint devices that are not images.
     QImage ToImage(QSize size) const;
 
+    // When the frame is to reach the screen; none for a frame to show at once (a paused
+    // picture, or one from a picture alone).
+    std::optional<Clock::time_point> Due() const { return m_due; }
+    void SetDue(Clock::time_point due) { m_due = due; }
+
     // What the frame holds: made by the media graph's video sink, or from an image here.
     class Picture;
     explicit VideoFrame(std::shared_ptr<const Picture> picture) : m_picture(std::move(picture)) {}
 
 private:
     std::shared_ptr<const Picture> m_picture;
+    std::optional<Clock::time_point> m_due;
 };

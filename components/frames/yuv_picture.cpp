@@ -74,7 +74,7 @@ struct Layout {
 
 // The planar and semi-planar formats libyuv converts; the chroma planes are found by component,
 // so YV12's V-before-U order needs nothing of its own.
-constexpr std::array<Layout, 12> layouts{{
+constexpr std::array<Layout, 12> Layouts{{
     {GST_VIDEO_FORMAT_I420, 1, false, &lineI422},
     {GST_VIDEO_FORMAT_YV12, 1, false, &lineI422},
     {GST_VIDEO_FORMAT_Y42B, 1, false, &lineI422},
@@ -91,7 +91,7 @@ constexpr std::array<Layout, 12> layouts{{
 
 const Layout* layoutFor(GstVideoFormat format)
 {
-    for (const Layout& layout : layouts)
+    for (const Layout& layout : Layouts)
         if (layout.format == format)
             return G_BYTE_ORDER == G_LITTLE_ENDIAN || layout.sampleBytes == 1 ? &layout : nullptr;
     return nullptr;
@@ -129,7 +129,7 @@ public:
             gst_video_frame_unmap(&m_frame);
     }
 
-    bool Mapped() const { return m_mapped; }
+    bool mapped() const { return m_mapped; }
 
     void Paint(const Canvas& canvas, const QRect& target, const QRect& rect) const override
     {
@@ -211,7 +211,7 @@ std::shared_ptr<const VideoFrame::Picture> MakeYuvPicture(const GstVideoInfo& in
         || GST_VIDEO_INFO_INTERLACE_MODE(&info) == GST_VIDEO_INTERLACE_MODE_ALTERNATE)
         return nullptr;
     auto picture = std::make_shared<YuvPicture>(info, buffer, *layout, matrix, pictureAspect);
-    if (!picture->Mapped())
+    if (!picture->mapped())
         return nullptr;
     return picture;
 }

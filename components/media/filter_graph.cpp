@@ -74,7 +74,10 @@ bool TFilterGraph::RunGraph()
     if (!Active())
         return false;
     tellClients(&GraphClient::AboutToPlay);
-    return m_private->ChangeState(GST_STATE_PLAYING);
+    const bool changed = m_private->ChangeState(GST_STATE_PLAYING);
+    if (m_private->ClockTaken())
+        tellClients(&GraphClient::ClockComing);
+    return changed;
 }
 
 bool TFilterGraph::PauseGraph()

@@ -178,10 +178,15 @@ void TFilterGraph::Private::ApplyVolume()
 
 bool TFilterGraph::Private::ChangeState(GstState state)
 {
+    m_clockTaken = false;
     if (!m_hasMedia)
         return true;
+    using ClockHandle = std::unique_ptr<GstClock, GstObjectRelease>;
+    const ClockHandle before(gst_element_get_clock(m_pipeline.get()));
     if (gst_element_set_state(m_pipeline.get(), state) == GST_STATE_CHANGE_FAILURE)
         failFromBus();
+    const ClockHandle after(gst_element_get_clock(m_pipeline.get()));
+    m_clockTaken = after && after != before;
     return true;
 }
 

@@ -35,6 +35,9 @@ public:
 
     void ApplyVolume();
     bool ChangeState(GstState state);
+    // Whether the last state change gave the pipeline a clock it did not have (it then posts
+    // the message that ClockChanged is told for).
+    bool ClockTaken() const { return m_clockTaken; }
     bool Duration(std::int64_t& out) const;
     bool CurrentPosition(std::int64_t& out) const;
     bool SeekTo(std::int64_t position100ns);
@@ -74,6 +77,7 @@ private:
     GraphBus m_bus;
     GstElementHandle m_pipeline;
     FrameRelay* m_relay = nullptr; // owned by the pipeline's video sink
+    bool m_clockTaken = false;
     bool m_hasMedia = false;       // a file rendered into this pipeline
     std::uint64_t m_generation = 0;
     unsigned m_renders = 0; // numbers each render's preroll call

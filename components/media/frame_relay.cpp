@@ -2,6 +2,8 @@
 
 #include "components/frames/yuv_picture.h"
 
+#include <gst/base/gstbasesink.h>
+
 #include <QImage>
 
 #include <algorithm>
@@ -11,6 +13,13 @@
 namespace {
 
 constexpr const char* VideoSizeMessage = "kestravel-video-size";
+
+// How long before its time a playing frame is handed over: enough for the surface to sample and
+// convert it (a few milliseconds at 2160p) and then put it on the screen at its time, so that
+// the cost of the conversion never shows in the timing. It is the sink's render delay, which
+// the pipeline's latency includes, so sound waits for the picture as long. (Not the sink's
+// ts-offset: playbin's sink bin sets that to its own audio-video offset when there is sound.)
+constexpr GstClockTime HandedOverEarly = 15 * GST_MSECOND;
 
 // What decoders give, taken as they come; playbin's converter turns anything else into the
 // nearest of them.
@@ -80,7 +89,7 @@ GstElementHandle FrameRelay::MakeVideoSink(FrameRelay*& relay)
     const GstCapsHandle caps(gst_caps_from_string(SinkCaps));
     // qos lets late frames be dropped early; no last sample, so no extra frame is held.
     g_object_set(sink.get(), "caps", caps.get(), "qos", TRUE, "enable-last-sample", FALSE,
-                 nullptr);
+                 "render-delay", HandedOverEarly, nullptr);
     const GstPadHandle pad(gst_element_get_static_pad(sink.get(), "sink"));
     gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, &answerAllocation, nullptr,
                       nullptr);
@@ -108,15 +117,18 @@ void FrameRelay::ForgetFormat()
 
 GstFlowReturn FrameRelay::onPreroll(GstAppSink* appsink, gpointer self)
 {
+    // The picture the graph stops on: shown at once.
     static_cast<FrameRelay*>(self)->deliver(appsink,
-                                            GstSampleHandle(gst_app_sink_pull_preroll(appsink)));
+                                            GstSampleHandle(gst_app_sink_pull_preroll(appsink)),
+                                            false);
     return GST_FLOW_OK;
 }
 
 GstFlowReturn FrameRelay::onSample(GstAppSink* appsink, gpointer self)
 {
     static_cast<FrameRelay*>(self)->deliver(appsink,
-                                            GstSampleHandle(gst_app_sink_pull_sample(appsink)));
+                                            GstSampleHandle(gst_app_sink_pull_sample(appsink)),
+                                            true);
     return GST_FLOW_OK;
 }
 
@@ -148,7 +160,7 @@ bool FrameRelay::takeCaps(GstAppSink* appsink, GstCaps* caps)
     return true;
 }
 
-void FrameRelay::deliver(GstAppSink* appsink, GstSampleHandle sample)
+void FrameRelay::deliver(GstAppSink* appsink, GstSampleHandle sample, bool playing)
 {
     if (!sample)
         return;
@@ -159,8 +171,33 @@ void FrameRelay::deliver(GstAppSink* appsink, GstSampleHandle sample)
     if (!m_sink)
         return;
     VideoFrame frame = frameOf(gst_sample_get_buffer(sample.get()));
-    if (!frame.IsNull())
-        m_sink->PresentFrame(std::move(frame));
+    if (frame.IsNull())
+        return;
+    if (const auto due = playing ? dueOf(appsink, sample.get()) : std::nullopt)
+        frame.SetDue(*due);
+    m_sink->PresentFrame(std::move(frame));
+}
+
+// When the sample's picture is due on the screen: its running time on the pipeline's clock with
+// the pipeline's latency, which holds the render delay the sink took off its wait, in the
+// steady clock. None when it cannot be told; the frame is then shown at once.
+std::optional<VideoFrame::Clock::time_point> FrameRelay::dueOf(GstAppSink* appsink,
+                                                                GstSample* sample)
+{
+    GstElement* sink = GST_ELEMENT(appsink);
+    const GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    if (!GST_BUFFER_PTS_IS_VALID(buffer) || !segment || segment->format != GST_FORMAT_TIME)
+        return std::nullopt;
+    const guint64 running =
+        gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    const std::unique_ptr<GstClock, GstObjectRelease> clock(gst_element_get_clock(sink));
+    if (running == GST_CLOCK_TIME_NONE || !clock)
+        return std::nullopt;
+    const GstClockTime due = gst_element_get_base_time(sink) + running
+        + gst_base_sink_get_latency(GST_BASE_SINK(sink));
+    const GstClockTimeDiff ahead = GST_CLOCK_DIFF(gst_clock_get_time(clock.get()), due);
+    return VideoFrame::Clock::now() + std::chrono::nanoseconds(ahead);
 }
 
 VideoFrame FrameRelay::frameOf(GstBuffer* buffer)

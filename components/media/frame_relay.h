@@ -2,7 +2,8 @@
 // The video sink's side of the graph, on the streaming thread: each decoded frame goes to the
 // frame sink as a VideoFrame, kept in the decoder's format where libyuv converts it at paint
 // time, else converted to RGB here; each new video size is posted on the pipeline's bus, so the
-// GUI thread hears of it in order with the graph's other messages.
+// GUI thread hears of it in order with the graph's other messages. While the graph plays, a
+// frame is handed over a little before its time, which it carries (VideoFrame::Due).
 
 #include "components/media/graph_client.h"
 #include "components/media/gst_handles.h"
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class FrameRelay {
 public:
@@ -44,7 +46,10 @@ private:
     static GstFlowReturn onPreroll(GstAppSink* appsink, gpointer self);
     static GstFlowReturn onSample(GstAppSink* appsink, gpointer self);
     static void destroy(gpointer self);
-    void deliver(GstAppSink* appsink, GstSampleHandle sample);
+    // playing: a sample of the running graph, which has a time to be shown at.
+    void deliver(GstAppSink* appsink, GstSampleHandle sample, bool playing);
+    static std::optional<VideoFrame::Clock::time_point> dueOf(GstAppSink* appsink,
+                                                               GstSample* sample);
     bool takeCaps(GstAppSink* appsink, GstCaps* caps);
     VideoFrame frameOf(GstBuffer* buffer);
     VideoFrame converted(GstBuffer* buffer);

@@ -19,6 +19,9 @@ public:
     virtual void AboutToPlay() {}
     virtual void AboutToPause() {}
     virtual void AboutToStop() {}
+    // The graph took a new clock as it began to play; ClockChanged follows from the event loop.
+    // Told inside RunGraph, before any frame it played has been shown.
+    virtual void ClockComing() {}
     virtual void ClockChanged() {}
 };
 

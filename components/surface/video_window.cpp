@@ -7,6 +7,7 @@
 #include "components/menus/popup_menu.h"
 #include "components/surface/tab_order.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -18,8 +19,52 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <utility>
+
+// Holds a window's update requests back while a frame waits in its backing store for its time:
+// a repaint of another part (a caption, the seek bar) would put the waiting frame there on the
+// screen early. They go on once the frame is there, a few milliseconds later.
+class TDSVideoWindowEx2::UpdateHold : public QObject {
+public:
+    ~UpdateHold() override { release(); }
+
+    void hold(QWidget* window)
+    {
+        if (window == m_window)
+            return;
+        release();
+        m_window = window;
+        window->installEventFilter(this);
+    }
+
+    void release()
+    {
+        QWidget* window = std::exchange(m_window, nullptr);
+        if (!window)
+            return;
+        window->removeEventFilter(this);
+        if (std::exchange(m_held, false))
+            QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest),
+                                        Qt::LowEventPriority);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window || event->type() != QEvent::UpdateRequest)
+            return false;
+        m_held = true;
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_held = false;
+};
+
 TDSVideoWindowEx2::TDSVideoWindowEx2(QWidget* parent)
-    : TControl<QWidget>(parent), m_fullScreenWindow(std::make_unique<TFullScreenWindow>())
+    : TControl<QWidget>(parent), m_fullScreenWindow(std::make_unique<TFullScreenWindow>()),
+      m_presentTimer([this] { present(); }), m_updateHold(std::make_unique<UpdateHold>())
 {
     SetColor(clBlack);
     // Every pixel is painted here; Qt need not clear first.
@@ -98,6 +143,7 @@ void TDSVideoWindowEx2::LeaveFullScreen()
 
 void TDSVideoWindowEx2::moveOnto(QWidget* parent)
 {
+    dropPrepared(); // the new window repaints it whole
     const bool shown = !isHidden();
     setParent(parent); // hides it
     // Shown again before the layout, which passes over hidden controls.
@@ -131,6 +177,13 @@ TDSVideoWindowEx2::Frame TDSVideoWindowEx2::currentFrame() const
     return m_frame;
 }
 
+TDSVideoWindowEx2::Frame TDSVideoWindowEx2::frameToPaint() const
+{
+    if (m_preparing)
+        return *m_preparing;
+    return m_startOver == StartOver::None ? currentFrame() : m_keptFrame;
+}
+
 void TDSVideoWindowEx2::clearFrame()
 {
     std::lock_guard lock(m_frameMutex);
@@ -145,19 +198,93 @@ void TDSVideoWindowEx2::PresentFrame(VideoFrame frame)
         ++m_frame.serial;
     }
     ++m_framesPresented;
-    // One queued repaint at a time: a slow GUI thread skips frames instead of piling up calls.
-    // It paints and flushes at once, rather than through an update request of its own: one
-    // hop from the frame's due time to the screen. The old frame (now in `frame`) is released
-    // here, off the GUI thread.
-    if (!m_repaintQueued.exchange(true)) {
+    // One queued call at a time: a slow GUI thread skips frames instead of piling up calls.
+    // The old frame (now in `frame`) is released here, off the GUI thread.
+    if (!m_frameQueued.exchange(true)) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                m_repaintQueued = false;
-                repaint();
+                m_frameQueued = false;
+                showNewestFrame();
             },
             Qt::QueuedConnection);
     }
+}
+
+void TDSVideoWindowEx2::showNewestFrame()
+{
+    Q_ASSERT(OnGuiThread());
+    const Frame frame = currentFrame();
+    if (frame.serial == m_preparedSerial || m_startOver == StartOver::UntilClock)
+        return;
+    if (m_startOver == StartOver::UntilPlaying) {
+        if (!frame.picture.Due()) {
+            m_preparedSerial = frame.serial; // the picture the graph stopped on at the start
+            return;
+        }
+        endStartOver();
+    }
+    if (m_presentTimer.Active()) {
+        // The frame that waits for its time goes first; one to show at once (the picture a
+        // seek stops on) takes its place, which the screen has not read yet.
+        if (frame.picture.Due())
+            return;
+        m_presentTimer.Stop();
+    }
+    m_preparedSerial = frame.serial;
+    if (!prepare(frame)) {
+        dropPrepared();
+        repaint();
+        return;
+    }
+    const auto due = frame.picture.Due();
+    if (due && *due > VideoFrame::Clock::now() && m_presentTimer.Start(*due))
+        m_updateHold->hold(m_presentWindow);
+    else
+        present();
+}
+
+bool TDSVideoWindowEx2::prepare(const Frame& frame)
+{
+    QWidget* top = window();
+    QBackingStore* store = top->backingStore();
+    if (!videoShown() || !isVisible() || !updatesEnabled() || !store || !top->windowHandle()
+        || store->size() != top->size() || (m_presentWindow && m_presentWindow != top))
+        return false;
+    // The bars move when the video rectangle does.
+    const QRect videoRect = videoRectFor(frame);
+    const QRegion area = videoRect == m_preparedVideoRect ? QRegion(videoRect) : QRegion(rect());
+    m_preparedVideoRect = videoRect;
+    const QPoint origin = mapTo(top, QPoint(0, 0));
+    const QRegion inWindow = area.translated(origin);
+    store->beginPaint(inWindow); // waits until the server has read what it last put there
+    m_preparing = &frame;
+    // The surface with the controls on it, as a repaint paints them (render places the area's
+    // top left corner at the offset).
+    render(store->paintDevice(), origin + area.boundingRect().topLeft(), area,
+           QWidget::DrawChildren);
+    m_preparing = nullptr;
+    store->endPaint();
+    m_presentWindow = top;
+    m_presentRegion += inWindow;
+    return true;
+}
+
+void TDSVideoWindowEx2::present()
+{
+    QWidget* top = m_presentWindow;
+    if (top && top == window() && top->windowHandle())
+        top->backingStore()->flush(m_presentRegion, top->windowHandle());
+    dropPrepared();
+    showNewestFrame();
+}
+
+void TDSVideoWindowEx2::dropPrepared()
+{
+    m_presentTimer.Stop();
+    m_presentWindow = nullptr;
+    m_presentRegion = QRegion();
+    m_updateHold->release();
 }
 
 void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
@@ -184,7 +311,7 @@ void TDSVideoWindowEx2::paintEvent(QPaintEvent* event)
         // rectangle; so the key is seen in the bars only under the controls in it. Where the
         // frame covers the key the key is never seen, so it is not filled; before the first
         // frame the video is black, as an overlay with nothing to show is.
-        const Frame frame = currentFrame();
+        const Frame frame = frameToPaint();
         const QRect videoRect = videoRectFor(frame);
         const QRegion bars = area.subtracted(videoRect);
         fill(bars.subtracted(keyed), ToQColor(Color()));
@@ -272,18 +399,21 @@ void TDSVideoWindowEx2::raiseColorKeyChanged()
 
 void TDSVideoWindowEx2::GraphCreated(TFilterGraph&)
 {
+    endStartOver();
     clearFrame();
     setOverlayInUse(false);
 }
 
 void TDSVideoWindowEx2::GraphReleased()
 {
+    endStartOver();
     clearFrame();
     setOverlayInUse(false);
 }
 
 void TDSVideoWindowEx2::RenderBegins()
 {
+    endStartOver();
     clearFrame();
     setOverlayInUse(false);
 }
@@ -295,6 +425,7 @@ void TDSVideoWindowEx2::RenderDone(bool hasVideo)
 
 void TDSVideoWindowEx2::AboutToPlay()
 {
+    endStartOver();
     if (!m_overlayInUse)
         return;
     m_overlayShown = true;
@@ -314,8 +445,33 @@ void TDSVideoWindowEx2::AboutToStop()
     update();
 }
 
+void TDSVideoWindowEx2::ClockComing()
+{
+    const Frame frame = currentFrame();
+    m_keptFrame = frame.serial == m_lastShownSerial ? frame : Frame();
+    m_startOver = StartOver::UntilClock;
+}
+
+// After every client has heard of the clock (the seek bar's seek is made by then): what the
+// graph played before is passed over.
+void TDSVideoWindowEx2::playOnFromStart()
+{
+    if (m_startOver != StartOver::UntilClock)
+        return;
+    m_preparedSerial = currentFrame().serial;
+    m_startOver = StartOver::UntilPlaying;
+}
+
+void TDSVideoWindowEx2::endStartOver()
+{
+    m_startOver = StartOver::None;
+    m_keptFrame = Frame();
+}
+
 void TDSVideoWindowEx2::ClockChanged()
 {
+    if (m_startOver == StartOver::UntilClock)
+        QMetaObject::invokeMethod(this, [this] { playOnFromStart(); }, Qt::QueuedConnection);
     if (!m_overlayInUse)
         return;
     raiseColorKeyChanged();

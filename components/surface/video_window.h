@@ -4,8 +4,11 @@
 // clicks and typed characters.
 //
 // Threads: everything runs on the GUI thread except PresentFrame, which only swaps the frame into
-// a guarded slot and queues a repaint. The frame is sampled and converted as it is painted,
-// straight into the window's backing store, which goes to the screen as it is.
+// a guarded slot and queues a call. The frame is sampled and converted as it is painted,
+// straight into the window's backing store, with the controls lying on the surface painted over
+// it. A frame of the playing graph comes a little before its time (VideoFrame::Due): it is
+// painted at once, and that part of the backing store goes to the screen at its time, so the
+// timing on the screen does not depend on how long the paint took.
 //
 // Our compositor plays the part of the overlay: the overlay is "in use" while the current graph
 // has a video stream that we paint (RenderDone(true)), and its colour key is fixed.
@@ -13,6 +16,7 @@
 #include "components/base/control.h"
 #include "components/media/graph_client.h"
 #include "components/surface/letterbox.h"
+#include "components/surface/precise_timer.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -103,6 +107,7 @@ public:
     void AboutToPlay() override;
     void AboutToPause() override;
     void AboutToStop() override;
+    void ClockComing() override;
     void ClockChanged() override;
 
     // FrameSink, on a streaming thread.
@@ -123,7 +128,20 @@ private:
     };
 
     Frame currentFrame() const;
+    // What a paint shows: the newest frame, or what the screen keeps while the graph starts over.
+    Frame frameToPaint() const;
     void clearFrame();
+    void playOnFromStart();
+    void endStartOver();
+    // The newest frame into the backing store, and to the screen at its time (or at once).
+    void showNewestFrame();
+    // Paints the frame's part of the surface into the window's backing store as a repaint
+    // would, without putting it on the screen; false when there is no such store to paint.
+    bool prepare(const Frame& frame);
+    // Puts what prepare painted on the screen, then takes the next frame if one came.
+    void present();
+    // Forgets a painted frame that has not gone to the screen (the window goes away).
+    void dropPrepared();
     QRect videoRectFor(const Frame& frame) const;
     // The part of area inside videoRect (painter coordinates), from frame.
     static void paintVideo(QPainter& painter, const VideoFrame& frame, const QRect& videoRect,
@@ -155,7 +173,26 @@ private:
 
     mutable std::mutex m_frameMutex;
     Frame m_frame; // guarded by m_frameMutex
-    std::atomic<bool> m_repaintQueued = false;
+    std::atomic<bool> m_frameQueued = false;
+
+    // When the graph takes its first clock, the seek bar sends it back to the start, and what it
+    // played before is shown again. Meanwhile the screen keeps what it shows (m_keptFrame; none:
+    // black): the frames played before the clock came, and the picture the seek stops on, are
+    // not shown; the first frame played after it is. So the picture starts moving once.
+    enum class StartOver { None, UntilClock, UntilPlaying };
+    StartOver m_startOver = StartOver::None;
+    Frame m_keptFrame;
+
+    const Frame* m_preparing = nullptr; // what the paint shows while prepare runs
+    std::uint64_t m_preparedSerial = 0;
+    QRect m_preparedVideoRect;
+    // The window whose backing store holds a frame not yet on the screen, and where (in the
+    // window's coordinates); the window's repaints wait until it is there.
+    QPointer<QWidget> m_presentWindow;
+    QRegion m_presentRegion;
+    PreciseTimer m_presentTimer;
+    class UpdateHold;
+    std::unique_ptr<UpdateHold> m_updateHold;
     std::atomic<std::uint64_t> m_framesPresented = 0;
     std::uint64_t m_lastShownSerial = 0;
     std::uint64_t m_framesShown = 0;

@@ -239,8 +239,43 @@ private slots:
         graph.RenderMediaFile(clips::Path(clips::MjpegMp3Avi));
         graph.RunGraph();
         QCOMPARE(client.calls.back(), "play");
+        // That it is coming is told inside RunGraph, after the run's own notification.
+        QCOMPARE(client.clockComing, 1);
+        QCOMPARE(client.callsBeforeClockComing, client.calls.size());
         QTRY_VERIFY_WITH_TIMEOUT(!seenAtEvent.empty(), PlayTimeout);
         QCOMPARE(seenAtEvent.back(), "clock");
+        // Paused and run again, the pipeline keeps its clock.
+        graph.PauseGraph();
+        graph.RunGraph();
+        const std::int64_t resumedAt = PositionOf(graph);
+        QTRY_VERIFY_WITH_TIMEOUT(PositionOf(graph) > resumedAt, PlayTimeout);
+        QCOMPARE(client.clockComing, 1);
+        graph.Unlink(&client);
+    }
+
+    // The picture the graph stops on is to be shown at once; a playing frame carries when it is
+    // due, which is near the time it is handed over.
+    void playingFramesCarryTheirDueTime()
+    {
+        TFilterGraph graph;
+        RecordingClient client;
+        graph.Link(&client);
+        graph.SetActive(true);
+        graph.RenderMediaFile(clips::Path(clips::VideoOnlyAvi));
+        QTRY_VERIFY(client.Frames() > 0);
+        QVERIFY(!client.Last().Due());
+        const int prerolled = client.Frames();
+        graph.RunGraph();
+        QTRY_VERIFY_WITH_TIMEOUT(client.Frames() > prerolled + 3, PlayTimeout);
+        QVERIFY(client.Last().Due());
+        QVERIFY(client.LastAhead() > -std::chrono::seconds(1));
+        QVERIFY(client.LastAhead() < std::chrono::seconds(1));
+        // Paused, the graph has a clock, but the picture a seek stops on is still shown at once.
+        graph.PauseGraph();
+        const int paused = client.Frames();
+        QVERIFY(graph.SeekTo(OneSecond));
+        QTRY_VERIFY_WITH_TIMEOUT(client.Frames() > paused, PlayTimeout);
+        QVERIFY(!client.Last().Due());
         graph.Unlink(&client);
     }
 

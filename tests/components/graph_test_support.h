@@ -21,6 +21,9 @@ class RecordingClient : public GraphClient, public FrameSink {
 public:
     std::vector<std::string> calls;
     bool throwOnPlay = false;
+    // How often ClockComing was told, and how many calls had come before it the last time.
+    int clockComing = 0;
+    std::size_t callsBeforeClockComing = 0;
 
     void GraphCreated(TFilterGraph&) override { calls.push_back("created"); }
     void GraphReleased() override { calls.push_back("released"); }
@@ -37,13 +40,26 @@ public:
     }
     void AboutToPause() override { calls.push_back("pause"); }
     void AboutToStop() override { calls.push_back("stop"); }
+    void ClockComing() override
+    {
+        ++clockComing;
+        callsBeforeClockComing = calls.size();
+    }
     void ClockChanged() override { calls.push_back("clock"); }
 
     void PresentFrame(VideoFrame frame) override
     {
         std::lock_guard lock(m_mutex);
+        if (const auto due = frame.Due())
+            m_lastAhead = *due - VideoFrame::Clock::now();
         m_lastFrame = std::move(frame);
         ++m_frames;
+    }
+    // How far ahead of its due time the newest frame with one was handed over.
+    VideoFrame::Clock::duration LastAhead() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastAhead;
     }
     int Frames() const
     {
@@ -75,6 +91,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     VideoFrame m_lastFrame;
+    VideoFrame::Clock::duration m_lastAhead{};
     int m_frames = 0;
 };
 

@@ -9,14 +9,15 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr QRgb black = 0xFF000000;
-const QRgb key = ToQColor(TDSVideoWindowEx2::ColorKey).rgb();
+constexpr QRgb Black = 0xFF000000;
+const QRgb Key = ToQColor(TDSVideoWindowEx2::ColorKey).rgb();
 
 // Stands in for the skinned frame: lays the surface out and records what reaches it.
 class Frame : public TControl<QWidget> {
@@ -85,8 +86,11 @@ private slots:
     void showsAFrameFromAnotherThread();
     void childrenInTheKeyShowTheVideoUnderThem();
     void childrenRepaintWithEachFrame();
+    void aFrameWaitingForItsTimeHoldsOtherRepaints();
     void overlayShownFollowsPlaybackWhileInUse();
     void clockChangeRaisesTheKeyEventOnlyWhileInUse();
+    void keepsItsPictureWhileTheGraphStartsOver();
+    void startingOverEndsWithAStateChange();
     void clickAndDoubleClick();
     void clicksOnChildrenOrOutsideRaiseNothing();
     void typedCharactersReachOnKeyPressOnce();
@@ -104,13 +108,13 @@ void VideoWindowTest::paintsOnlyItsColourWhileTheOverlayIsHidden()
     // A frame without the overlay shown stays unseen.
     surface.RenderDone(true);
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
-    QCOMPARE(pixelAt(surface, QPoint(100, 50)), black);
+    QCOMPARE(pixelAt(surface, QPoint(100, 50)), Black);
 
     // Shown, then stopped: the key and the frame go again.
     surface.AboutToPlay();
     QCOMPARE(pixelAt(surface, QPoint(100, 50)), qRgb(255, 0, 0));
     surface.AboutToStop();
-    QCOMPARE(pixelAt(surface, QPoint(100, 50)), black);
+    QCOMPARE(pixelAt(surface, QPoint(100, 50)), Black);
 }
 
 void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
@@ -122,7 +126,7 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     // overlay with nothing to show is; the key never shows there.
     QCOMPARE(surface.VideoRect(), QRect(0, 0, 200, 100));
     surface.SetColor(RGBColor(0, 0, 255));
-    QCOMPARE(pixelAt(surface, QPoint(5, 50)), black);
+    QCOMPARE(pixelAt(surface, QPoint(5, 50)), Black);
     surface.SetColor(clBlack);
 
     // 4:3 in 200 x 100: 133 wide (133.33 rounded), left at 33.
@@ -130,10 +134,10 @@ void VideoWindowTest::paintsTheKeyThenTheFrameInTheVideoRectangle()
     QCOMPARE(surface.VideoRect(), QRect(33, 0, 133, 100));
     // Grabbed into a pixmap, the frame comes through an image of its own.
     const QImage shot = surface.grab().toImage();
-    QCOMPARE(shot.pixel(32, 50), black);
+    QCOMPARE(shot.pixel(32, 50), Black);
     QCOMPARE(shot.pixel(33, 50), qRgb(255, 0, 0));
     QCOMPARE(shot.pixel(165, 50), qRgb(255, 0, 0));
-    QCOMPARE(shot.pixel(166, 50), black);
+    QCOMPARE(shot.pixel(166, 50), Black);
 
     // The surface's own colour fills the bars.
     surface.SetColor(RGBColor(0, 0, 255));
@@ -195,18 +199,18 @@ void VideoWindowTest::childrenInTheKeyShowTheVideoUnderThem()
 
     // Shown before the first frame: the overlay has nothing to show, black, under the strip too.
     play(surface);
-    QCOMPARE(pixelAt(surface, QPoint(100, 90)), black);
+    QCOMPARE(pixelAt(surface, QPoint(100, 90)), Black);
     QCOMPARE(pixelAt(surface, QPoint(50, 10)), qRgb(0, 0, 200));
 
     // The overlay not shown: the key shows as itself.
     surface.AboutToStop();
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
-    QCOMPARE(pixelAt(surface, QPoint(100, 90)), key);
+    QCOMPARE(pixelAt(surface, QPoint(100, 90)), Key);
 
     surface.AboutToPlay();
     QImage shot = shotOf(surface);
     QCOMPARE(shot.pixel(100, 90), qRgb(255, 0, 0)); // strip over the video
-    QCOMPARE(shot.pixel(10, 90), key);               // strip over a bar
+    QCOMPARE(shot.pixel(10, 90), Key);               // strip over a bar
     QCOMPARE(shot.pixel(50, 10), qRgb(0, 0, 200));   // a child in another colour covers it
 
     // A child of a child (the caption label on its panel) sees through as well.
@@ -216,7 +220,7 @@ void VideoWindowTest::childrenInTheKeyShowTheVideoUnderThem()
     QCOMPARE(pixelAt(surface, QPoint(100, 90)), qRgb(255, 0, 0));
 
     surface.AboutToStop();
-    QCOMPARE(pixelAt(surface, QPoint(100, 90)), key);
+    QCOMPARE(pixelAt(surface, QPoint(100, 90)), Key);
 }
 
 void VideoWindowTest::childrenRepaintWithEachFrame()
@@ -235,6 +239,33 @@ void VideoWindowTest::childrenRepaintWithEachFrame()
     const int before = strip.paints;
     surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(0, 255, 0), QSize(4, 3)));
     QTRY_VERIFY(strip.paints > before);
+}
+
+void VideoWindowTest::aFrameWaitingForItsTimeHoldsOtherRepaints()
+{
+    TDSVideoWindowEx2 surface;
+    surface.resize(200, 100);
+    Panel strip(&surface, surface);
+    strip.SetAlign(TAlign::alBottom);
+    strip.SetHeight(20);
+    strip.SetColor(surface.OverlayColorKey());
+    play(surface);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    QTRY_VERIFY(strip.paints > 0);
+
+    // Painted at once with the controls on it, then waiting in the backing store for its time.
+    VideoFrame later = solidFrame(QSize(40, 30), qRgb(0, 255, 0), QSize(4, 3));
+    later.SetDue(VideoFrame::Clock::now() + std::chrono::hours(1));
+    int before = strip.paints;
+    surface.PresentFrame(later);
+    QTRY_VERIFY(strip.paints > before);
+    // Another control's repaint would put it on the screen early: it waits.
+    before = strip.paints;
+    strip.update();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(strip.paints, before);
 }
 
 void VideoWindowTest::overlayShownFollowsPlaybackWhileInUse()
@@ -303,6 +334,83 @@ void VideoWindowTest::clockChangeRaisesTheKeyEventOnlyWhileInUse()
     surface.AboutToPlay();
     surface.AboutToStop();
     QCOMPARE(keyEvents, 1);
+}
+
+// A playing frame, due now.
+VideoFrame playedFrame(QRgb colour)
+{
+    VideoFrame frame = solidFrame(QSize(40, 30), colour, QSize(4, 3));
+    frame.SetDue(VideoFrame::Clock::now());
+    return frame;
+}
+
+void VideoWindowTest::keepsItsPictureWhileTheGraphStartsOver()
+{
+    TDSVideoWindowEx2 surface;
+    surface.resize(160, 120);
+    play(surface);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    const QPoint middle(80, 60);
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
+    QTRY_COMPARE(surface.FramesShown(), 1u);
+
+    // The graph takes its first clock as it begins to play: what it plays until every client
+    // has heard of the clock (the seek back to the start), and the picture the seek stops on,
+    // are not shown; repaints keep the picture on the screen.
+    surface.ClockComing();
+    surface.PresentFrame(playedFrame(qRgb(0, 255, 0)));
+    QCoreApplication::sendPostedEvents();
+    surface.ClockChanged();
+    surface.PresentFrame(playedFrame(qRgb(255, 255, 0))); // while the other clients hear of it
+    QCoreApplication::sendPostedEvents();
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(0, 0, 255), QSize(4, 3)));
+    QCoreApplication::sendPostedEvents();
+    surface.repaint();
+    QCOMPARE(pixelAt(surface, middle), qRgb(255, 0, 0));
+    QCOMPARE(surface.FramesShown(), 1u);
+
+    // The first frame played after it.
+    surface.PresentFrame(playedFrame(qRgb(255, 255, 255)));
+    QTRY_COMPARE(surface.FramesShown(), 2u);
+    QCOMPARE(pixelAt(surface, middle), qRgb(255, 255, 255));
+
+    // With nothing on the screen yet, the surface stays black.
+    play(surface);
+    surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(255, 0, 0), QSize(4, 3)));
+    surface.ClockComing();
+    QCoreApplication::sendPostedEvents();
+    surface.repaint();
+    QCOMPARE(pixelAt(surface, middle), Black);
+    QCOMPARE(surface.FramesShown(), 2u);
+}
+
+void VideoWindowTest::startingOverEndsWithAStateChange()
+{
+    // A pause or a run before the clock is heard of shows the newest frame; after a new render
+    // the picture it stops on is shown.
+    for (const std::string change : {"pause", "play", "render"}) {
+        TDSVideoWindowEx2 surface;
+        surface.resize(160, 120);
+        play(surface);
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        surface.ClockComing();
+        surface.PresentFrame(playedFrame(qRgb(0, 255, 0)));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(surface.FramesShown(), 0u);
+        if (change == "pause") {
+            surface.AboutToPause();
+        } else if (change == "play") {
+            surface.AboutToPlay();
+        } else {
+            surface.RenderBegins();
+            surface.RenderDone(true);
+            surface.PresentFrame(solidFrame(QSize(40, 30), qRgb(0, 255, 0), QSize(4, 3)));
+        }
+        QTRY_COMPARE(surface.FramesShown(), 1u);
+        QCOMPARE(pixelAt(surface, QPoint(80, 60)), qRgb(0, 255, 0));
+    }
 }
 
 void VideoWindowTest::clickAndDoubleClick()
@@ -420,4 +528,4 @@ void VideoWindowTest::contextMenuInTheWindowGoesToTheParent()
 }
 
 QTEST_MAIN(VideoWindowTest)
-#include "test_video_window.moc"
+#include "video_window_test.moc"

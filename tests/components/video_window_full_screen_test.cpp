@@ -17,8 +17,8 @@
 
 namespace {
 
-const QRect leftMonitor(0, 0, 1024, 768);
-const QRect rightMonitor(1024, 0, 800, 600);
+const QRect LeftMonitor(0, 0, 1024, 768);
+const QRect RightMonitor(1024, 0, 800, 600);
 
 // The skinned frame's part: a top-level that lays out the surface it holds.
 class Frame : public TControl<QWidget> {};
@@ -65,7 +65,7 @@ private slots:
 void VideoWindowFullScreenTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::screens().size(), 2);
-    QCOMPARE(QGuiApplication::screens()[1]->geometry(), rightMonitor);
+    QCOMPARE(QGuiApplication::screens()[1]->geometry(), RightMonitor);
 }
 
 void VideoWindowFullScreenTest::entersOnTheMonitorHoldingMostOfTheSurface()
@@ -76,14 +76,14 @@ void VideoWindowFullScreenTest::entersOnTheMonitorHoldingMostOfTheSurface()
     QWidget* fullScreen = mostlyRight.surface->window();
     QVERIFY(fullScreen != &mostlyRight.frame);
     QVERIFY(fullScreen->isVisible());
-    QCOMPARE(fullScreen->geometry(), rightMonitor);
+    QCOMPARE(fullScreen->geometry(), RightMonitor);
     QCOMPARE(fullScreen->screen(), QGuiApplication::screens()[1]);
     QVERIFY(fullScreen->windowFlags() & Qt::FramelessWindowHint);
     mostlyRight.surface->LeaveFullScreen();
 
     Window offScreen(QPoint(-2000, 100)); // on no monitor: the nearest
     offScreen.surface->EnterFullScreen();
-    QCOMPARE(offScreen.surface->window()->geometry(), leftMonitor);
+    QCOMPARE(offScreen.surface->window()->geometry(), LeftMonitor);
     offScreen.surface->LeaveFullScreen();
 }
 
@@ -94,7 +94,7 @@ void VideoWindowFullScreenTest::movesTheChildrenAndComesBack()
     window.surface->EnterFullScreen();
     QWidget* fullScreen = window.surface->window();
     // The surface fills its new parent, and its children came with it.
-    QCOMPARE(window.surface->geometry(), QRect(QPoint(0, 0), leftMonitor.size()));
+    QCOMPARE(window.surface->geometry(), QRect(QPoint(0, 0), LeftMonitor.size()));
     QCOMPARE(window.caption->parentWidget(), window.surface);
     QCOMPARE(window.caption->geometry(), QRect(0, 728, 1024, 40));
     QCOMPARE(window.box->geometry(), QRect(0, 0, 100, 30));
@@ -319,4 +319,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_video_window_full_screen.moc"
+#include "video_window_full_screen_test.moc"

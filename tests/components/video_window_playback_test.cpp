@@ -8,7 +8,7 @@
 
 namespace {
 
-const QRgb key = ToQColor(TDSVideoWindowEx2::ColorKey).rgb();
+const QRgb Key = ToQColor(TDSVideoWindowEx2::ColorKey).rgb();
 
 } // namespace
 
@@ -43,7 +43,7 @@ void VideoWindowPlaybackTest::paintsTheVideoWhilePlaying()
     const QImage shot = surface.grab().toImage();
     QCOMPARE(shot.pixel(10, 100), qRgb(0, 0, 0));
     const QRgb inside = shot.pixel(200, 50);
-    QVERIFY(inside != qRgb(0, 0, 0) && inside != key);
+    QVERIFY(inside != qRgb(0, 0, 0) && inside != Key);
 
     graph.StopGraph();
     QTRY_VERIFY(!surface.OverlayShown());
@@ -73,4 +73,4 @@ void VideoWindowPlaybackTest::aClipWithoutVideoLeavesTheOverlayUnused()
 }
 
 QTEST_MAIN(VideoWindowPlaybackTest)
-#include "test_video_window_playback.moc"
+#include "video_window_playback_test.moc"

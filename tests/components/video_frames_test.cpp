@@ -391,4 +391,4 @@ private:
 };
 
 QTEST_MAIN(VideoFramesTest)
-#include "test_video_frames.moc"
+#include "video_frames_test.moc"

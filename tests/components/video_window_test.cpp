@@ -74,6 +74,22 @@ void play(TDSVideoWindowEx2& surface)
     surface.AboutToPlay();
 }
 
+// A playing, shown surface with a see-through caption strip along its bottom.
+struct StripOnPlayingSurface {
+    TDSVideoWindowEx2 surface;
+    Panel strip{&surface, surface};
+
+    StripOnPlayingSurface()
+    {
+        surface.resize(200, 100);
+        strip.SetAlign(TAlign::alBottom);
+        strip.SetHeight(20);
+        strip.SetColor(surface.OverlayColorKey());
+        play(surface);
+        surface.show();
+    }
+};
+
 } // namespace
 
 class VideoWindowTest : public QObject {
@@ -225,14 +241,9 @@ void VideoWindowTest::childrenInTheKeyShowTheVideoUnderThem()
 
 void VideoWindowTest::childrenRepaintWithEachFrame()
 {
-    TDSVideoWindowEx2 surface;
-    surface.resize(200, 100);
-    Panel strip(&surface, surface);
-    strip.SetAlign(TAlign::alBottom);
-    strip.SetHeight(20);
-    strip.SetColor(surface.OverlayColorKey());
-    play(surface);
-    surface.show();
+    StripOnPlayingSurface shown;
+    TDSVideoWindowEx2& surface = shown.surface;
+    Panel& strip = shown.strip;
     QVERIFY(QTest::qWaitForWindowExposed(&surface));
     QTRY_VERIFY(strip.paints > 0);
 
@@ -243,14 +254,9 @@ void VideoWindowTest::childrenRepaintWithEachFrame()
 
 void VideoWindowTest::aFrameWaitingForItsTimeHoldsOtherRepaints()
 {
-    TDSVideoWindowEx2 surface;
-    surface.resize(200, 100);
-    Panel strip(&surface, surface);
-    strip.SetAlign(TAlign::alBottom);
-    strip.SetHeight(20);
-    strip.SetColor(surface.OverlayColorKey());
-    play(surface);
-    surface.show();
+    StripOnPlayingSurface shown;
+    TDSVideoWindowEx2& surface = shown.surface;
+    Panel& strip = shown.strip;
     QVERIFY(QTest::qWaitForWindowExposed(&surface));
     QTRY_VERIFY(strip.paints > 0);
 

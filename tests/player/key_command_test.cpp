@@ -175,8 +175,10 @@ void KeyCommandTest::fullStopRepicksTheCaptionAndResumes()
     QVERIFY(w.SAMILabel->HTMLText().ends_with("two"));
     w.SAMILabel->SetHTMLText("stale");
 
-    w.DSVideoWindowEx21->setFocus();
-    type(w, '.');
+    // The handler called straight, so that no tick of the resumed playback can come before the
+    // checks (a typed key lets the event loop run).
+    char fullStop = '.';
+    w.DSVideoWindowEx21KeyPress(fullStop);
     // The thumb stays where it was; the caption is picked afresh for it; playback resumes and
     // the pause mark stays.
     QCOMPARE(w.DSTrackBar1->Position(), 25);
@@ -211,8 +213,8 @@ void KeyCommandTest::fullStopJustAfterABlockStartShowsThatBlock()
     w.DSTrackBar1->SetPosition(11);
     QVERIFY(w.SAMILabel->HTMLText().ends_with("one"));
 
-    w.DSVideoWindowEx21->setFocus();
-    type(w, '.');
+    char fullStop = '.';
+    w.DSVideoWindowEx21KeyPress(fullStop);
     QVERIFY(w.SAMILabel->HTMLText().ends_with("two"));
     QCOMPARE(SAMIIndex, 3);
     QCOMPARE(w.DSTrackBar1->Position(), 11);

@@ -473,8 +473,9 @@ private slots:
             for (const int writer : writers)
                 close(writer);
         }
+        // Every teardown ended first: the totals alone could settle while one is still running.
+        QVERIFY(TFilterGraph::WaitForAbandonedPipelines(30s));
         QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threads && fileCount() <= files, 30000);
-        QVERIFY(TFilterGraph::WaitForAbandonedPipelines(0ms));
         g_thread_pool_set_max_unused_threads(unusedThreads);
     }
 
